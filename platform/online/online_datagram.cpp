@@ -10,6 +10,8 @@ namespace platform::online {
 namespace {
 
 constexpr std::uint8_t kTag[4] = {'V', 'K', 'P', '3'};
+// The backend's own requests to a room's owner (online_control.h).
+constexpr std::uint8_t kControlTag[4] = {'V', 'K', 'C', '3'};
 
 void put_u32(std::uint8_t* out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) {
@@ -45,7 +47,7 @@ std::size_t encode_datagram(const DatagramHeader& header, const Recipient& to,
         capacity < kDatagramHeaderSize + size) {
         return 0;
     }
-    std::memcpy(out, kTag, 4);
+    std::memcpy(out, header.control ? kControlTag : kTag, 4);
     put_u64(out + 4, header.sender);
     put_u32(out + 12, header.epoch);
     put_u32(out + 16, header.sequence);
@@ -58,8 +60,11 @@ std::size_t encode_datagram(const DatagramHeader& header, const Recipient& to,
 
 bool decode_datagram(const std::uint8_t* bytes, std::size_t size, DatagramHeader* header,
                      const std::uint8_t** payload, std::uint32_t* payload_size) {
-    if (bytes == nullptr || size <= kDatagramHeaderSize || size > kMaxDatagramSize ||
-        std::memcmp(bytes, kTag, 4) != 0) {
+    if (bytes == nullptr || size <= kDatagramHeaderSize || size > kMaxDatagramSize) {
+        return false;
+    }
+    header->control = std::memcmp(bytes, kControlTag, 4) == 0;
+    if (!header->control && std::memcmp(bytes, kTag, 4) != 0) {
         return false;
     }
     header->sender = get_u64(bytes + 4);
@@ -335,6 +340,13 @@ bool DatagramReceiver::check(const Endpoint& from, const std::uint8_t* bytes, st
         case ReplayWindow::Verdict::too_old:
             ++drops_.stale;
             return false;
+    }
+    if (header.control) {
+        // Never the game's: the backend's own, and only from a checked sender.
+        if (control_) {
+            control_(header.sender, payload, payload_size);
+        }
+        return true;
     }
     inbox.arrive(header.sender, payload, payload_size, router);
     return true;

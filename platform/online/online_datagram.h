@@ -1,5 +1,6 @@
 // The networked backend's packet datagrams and the checks on the receiving
-// side. A datagram is "VKP3", u64 sender id, u32 sender session (epoch), u32
+// side. A datagram is "VKP3" (a game packet; "VKC3" for the backend's own
+// requests to a room's owner, online_control.h), u64 sender id, u32 sender session (epoch), u32
 // sequence number (all little-endian), a 16-byte code (online_keys.h: under
 // the key of the sender-to-recipient direction of their pair), then the
 // payload, byte for byte as the game sent it. Nothing in a header is
@@ -50,6 +51,7 @@ struct DatagramHeader {
     std::uint64_t sender = 0;
     std::uint32_t epoch = 0;
     std::uint32_t sequence = 0;
+    bool control = false;  // the backend's own request, not a game packet
 };
 
 // Bytes written, or 0 when the payload is empty, too big or out is too small.
@@ -113,6 +115,10 @@ public:
 
     explicit DatagramReceiver(Known known, Absent absent = nullptr)
         : known_(std::move(known)), absent_(std::move(absent)) {}
+    // Where checked control datagrams go (their payload, valid during the call).
+    using Control =
+        std::function<void(std::uint64_t sender, const std::uint8_t* payload, std::uint32_t size)>;
+    void set_control(Control control) { control_ = std::move(control); }
 
     // This member's session: the recipient every datagram's code must name
     // and the key pair its pair keys are derived with.
@@ -179,6 +185,7 @@ private:
 
     Known known_;
     Absent absent_;
+    Control control_;
     Recipient self_;
     PairKeyCache pair_keys_;
     std::deque<Held> held_;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/online/online_directory_library.h"
+#include "platform/online/online_ids.h"
 #include "platform/online/online_udp.h"
 
 namespace platform::online {
@@ -101,35 +102,71 @@ std::optional<std::uint32_t> account_of_user(const std::string& user) {
     return std::uint32_t(*number);
 }
 
-bool parse_snapshot(const redisReply* r, LobbySnapshot* out) {
-    if (r == nullptr || r->type != REDIS_REPLY_ARRAY || r->elements != 6 ||
-        r->element[4]->type != REDIS_REPLY_ARRAY || r->element[5]->type != REDIS_REPLY_ARRAY) {
-        return false;
+namespace {
+
+// "1 2 3": ids in order; nullopt when an entry is not a non-zero id.
+std::optional<std::vector<std::uint64_t>> parse_members(const std::string& text, std::size_t max) {
+    std::vector<std::uint64_t> out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const auto id = parse_u64(text.data() + start, end - start);
+        if (!id || *id == 0 || out.size() >= max) {
+            return std::nullopt;
+        }
+        out.push_back(*id);
+        start = end + 1;
     }
-    const auto number = number_of(r->element[0]);
-    const auto owner = number_of(r->element[1]);
-    const auto max = number_of(r->element[2]);
-    const auto version = number_of(r->element[3]);
-    if (!number || *number == 0 || *number > 0xffffffffull || !owner || !max || *max == 0 ||
-        *max > 250 || !version) {
+    return out;
+}
+
+std::string members_text(const std::vector<std::uint64_t>& members) {
+    std::string out;
+    for (std::uint64_t m : members) {
+        out += (out.empty() ? "" : " ") + std::to_string(m);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool parse_room(const redisReply* r, std::uint64_t owner, LobbySnapshot* out) {
+    if (r == nullptr || r->type != REDIS_REPLY_ARRAY || r->elements % 2 != 0) {
         return false;
     }
     LobbySnapshot s;
-    s.number = std::uint32_t(*number);
-    s.owner = *owner;
-    s.max = int(*max);
-    s.version = *version;
-    const redisReply* members = r->element[4];
-    for (std::size_t i = 0; i < members->elements && s.members.size() < *max; ++i) {
-        // A member entry that is not an id names nobody; it is skipped.
-        if (const auto id = number_of(members->element[i]); id && *id != 0) {
-            s.members.push_back(*id);
+    s.owner = owner;
+    std::optional<std::uint64_t> lobby, max, version;
+    std::string members;
+    for (std::size_t i = 0; i + 1 < r->elements; i += 2) {
+        const std::string field = text_of(r->element[i]);
+        const redisReply* value = r->element[i + 1];
+        if (field == "lobby") {
+            lobby = number_of(value);
+        } else if (field == "max") {
+            max = number_of(value);
+        } else if (field == "version") {
+            version = number_of(value);
+        } else if (field == "members") {
+            members = text_of(value);
+        } else if (field.compare(0, 2, "d:") == 0) {
+            s.data[field.substr(2)] = text_of(value);
         }
     }
-    const redisReply* data = r->element[5];
-    for (std::size_t i = 0; i + 1 < data->elements; i += 2) {
-        s.data[text_of(data->element[i])] = text_of(data->element[i + 1]);
+    if (!lobby || !is_lobby_id(*lobby) || !max || *max == 0 || *max > 250 || !version) {
+        return false;
     }
+    const auto listed = parse_members(members, std::size_t(*max));
+    if (!listed) {
+        return false;
+    }
+    s.lobby = *lobby;
+    s.max = int(*max);
+    s.version = *version;
+    s.members = *listed;
     *out = std::move(s);
     return true;
 }
@@ -285,18 +322,42 @@ redisReply* Directory::command(const char* format, ...) {
     return static_cast<redisReply*>(reply);
 }
 
-redisReply* Directory::call(const char* function, const std::vector<std::string>& args) {
-    if (!healthy()) {
-        return nullptr;
+std::string Directory::presence_key(std::uint64_t id) const {
+    return prefix_ + "{" + std::to_string(id) + "}:presence";
+}
+
+std::string Directory::room_key(std::uint64_t id) const {
+    return prefix_ + "{" + std::to_string(id) + "}:room";
+}
+
+std::string Directory::roster_key() const {
+    return prefix_ + "roster";
+}
+
+std::string Directory::take_memory_refusal() {
+    std::string out;
+    out.swap(memory_refusal_);
+    return out;
+}
+
+void Directory::append_call(const char* function, const std::vector<std::string>& keys,
+                            const std::vector<std::string>& args, bool read_only) {
+    const std::string count = std::to_string(keys.size());
+    std::vector<const char*> argv{read_only ? "FCALL_RO" : "FCALL", function, count.c_str()};
+    std::vector<std::size_t> lengths{std::strlen(argv[0]), std::strlen(function), count.size()};
+    for (const auto* list : {&keys, &args}) {
+        for (const std::string& a : *list) {
+            argv.push_back(a.data());
+            lengths.push_back(a.size());
+        }
     }
-    std::vector<const char*> argv{"FCALL", function, "0", prefix_.c_str()};
-    std::vector<std::size_t> lengths{5, std::strlen(function), 1, prefix_.size()};
-    for (const std::string& a : args) {
-        argv.push_back(a.data());
-        lengths.push_back(a.size());
+    redisAppendCommandArgv(context_, int(argv.size()), argv.data(), lengths.data());
+}
+
+void Directory::keep_repairs(const redisReply* reply) {
+    if (is_error(reply) && std::strncmp(reply->str, "OOM", 3) == 0) {
+        memory_refusal_ = error_of(reply);
     }
-    auto* reply = static_cast<redisReply*>(
-        redisCommandArgv(context_, int(argv.size()), argv.data(), lengths.data()));
     if (reply && reply->type == REDIS_REPLY_ARRAY && reply->elements == 2 &&
         reply->element[1]->type == REDIS_REPLY_ARRAY) {
         const redisReply* repairs = reply->element[1];
@@ -304,6 +365,20 @@ redisReply* Directory::call(const char* function, const std::vector<std::string>
             repairs_.push_back(text_of(repairs->element[i]));
         }
     }
+}
+
+redisReply* Directory::call(const char* function, const std::vector<std::string>& keys,
+                            const std::vector<std::string>& args, bool read_only) {
+    if (!healthy()) {
+        return nullptr;
+    }
+    append_call(function, keys, args, read_only);
+    void* raw = nullptr;
+    if (redisGetReply(context_, &raw) != REDIS_OK) {
+        return nullptr;
+    }
+    auto* reply = static_cast<redisReply*>(raw);
+    keep_repairs(reply);
     return reply;
 }
 
@@ -314,9 +389,9 @@ Directory::PresenceResult Directory::register_presence(std::uint64_t id, const E
                                                        const std::string& name,
                                                        std::uint32_t ttl_ms,
                                                        std::uint32_t* taken_ms, std::string* why) {
-    Reply reply(
-        call("vk_register", {std::to_string(id), endpoint_text(endpoint), std::to_string(epoch),
-                             name, key_text(key), std::to_string(ttl_ms)}));
+    Reply reply(call("vk_register", {presence_key(id), room_key(id)},
+                     {endpoint_text(endpoint), std::to_string(epoch), name, key_text(key),
+                      std::to_string(ttl_ms)}));
     const redisReply* r = result_of(reply);
     if (refused_for_rights(r)) {
         if (why) {
@@ -336,7 +411,7 @@ Directory::PresenceResult Directory::register_presence(std::uint64_t id, const E
 
 void Directory::remove_presence(std::uint64_t id, std::uint32_t epoch, const PresenceKey& key) {
     Reply reply(
-        call("vk_remove_presence", {std::to_string(id), std::to_string(epoch), key_text(key)}));
+        call("vk_remove_presence", {presence_key(id)}, {std::to_string(epoch), key_text(key)}));
 }
 
 std::optional<Registration> Directory::lookup(std::uint64_t id) {
@@ -351,10 +426,9 @@ std::vector<LookupAnswer> Directory::lookup_many(const std::vector<std::uint64_t
     if (!healthy() || ids.empty()) {
         return out;
     }
-    // Pipelined: every HMGET is written first, then the answers are read.
+    // Pipelined: every read is written first, then the answers are read.
     for (std::uint64_t id : ids) {
-        const std::string key = prefix_ + "member:" + std::to_string(id);
-        redisAppendCommand(context_, "HMGET %s endpoint epoch key", key.c_str());
+        append_call("vk_presence", {presence_key(id)}, {}, true);
     }
     for (LookupAnswer& answer : out) {
         void* raw = nullptr;
@@ -362,19 +436,23 @@ std::vector<LookupAnswer> Directory::lookup_many(const std::vector<std::uint64_t
             break;
         }
         Reply reply(static_cast<redisReply*>(raw));
-        if (!reply.ok() || reply.r->type != REDIS_REPLY_ARRAY || reply.r->elements != 3) {
-            // A member key of another type answers an error: a malformed record.
-            answer.answered = reply.r != nullptr;
+        answer.answered = reply.r != nullptr;
+        const redisReply* r = result_of(reply);
+        if (r == nullptr || is_error(r) || r->type != REDIS_REPLY_ARRAY ||
+            (r->elements != 0 && r->elements != 3)) {
+            // A record of another type or past its bounds: malformed.
             answer.malformed = answer.answered;
             continue;
         }
-        answer.answered = true;
-        const redisReply* endpoint = reply.r->element[0];
-        const redisReply* epoch = reply.r->element[1];
-        const redisReply* code_key = reply.r->element[2];
+        if (r->elements == 0) {
+            continue;  // no presence
+        }
+        const redisReply* endpoint = r->element[0];
+        const redisReply* epoch = r->element[1];
+        const redisReply* code_key = r->element[2];
         if (endpoint->type == REDIS_REPLY_NIL && epoch->type == REDIS_REPLY_NIL &&
             code_key->type == REDIS_REPLY_NIL) {
-            continue;  // no presence
+            continue;
         }
         const auto where = parse_endpoint_text(text_of(endpoint));
         const auto session = number_of(epoch);
@@ -388,92 +466,146 @@ std::vector<LookupAnswer> Directory::lookup_many(const std::vector<std::uint64_t
     return out;
 }
 
-// [SECTION] Lobbies
-
-std::uint32_t Directory::create_lobby(std::uint64_t owner, int max_members) {
-    Reply reply(call("vk_create", {std::to_string(owner), std::to_string(max_members)}));
-    const long long n = integer_of(result_of(reply), 0);
-    return n > 0 && n <= 0xffffffffll ? std::uint32_t(n) : 0;
-}
-
-int Directory::join_lobby(std::uint32_t lobby, std::uint64_t member, bool* malformed) {
-    Reply reply(call("vk_join", {std::to_string(lobby), std::to_string(member)}));
-    const long long response = integer_of(result_of(reply), 5);
-    if (malformed) {
-        *malformed = response == 6;
-    }
-    return response == 1 || response == 2 || response == 4 ? int(response) : 5;
-}
-
-void Directory::leave_lobby(std::uint32_t lobby, std::uint64_t member) {
-    Reply reply(call("vk_leave", {std::to_string(lobby), std::to_string(member)}));
-}
-
-std::optional<std::vector<LobbySnapshot>> Directory::list_lobbies(
-    const std::vector<LobbyFilter>& filters, std::vector<std::string>* malformed) {
-    std::vector<std::string> args{std::to_string(kListExamined), std::to_string(kListAnswered)};
-    for (const LobbyFilter& f : filters) {
-        args.insert(args.end(), {f.key, f.value, f.equal ? "eq" : "ne"});
-    }
-    Reply reply(call("vk_list", args));
-    const redisReply* r = result_of(reply);
-    if (r == nullptr || r->type != REDIS_REPLY_ARRAY || r->elements != 2 ||
-        r->element[0]->type != REDIS_REPLY_ARRAY || r->element[1]->type != REDIS_REPLY_ARRAY) {
+std::optional<std::vector<bool>> Directory::alive(const std::vector<std::uint64_t>& ids) {
+    if (!healthy()) {
         return std::nullopt;
     }
-    std::vector<LobbySnapshot> out;
-    const redisReply* found = r->element[0];
-    for (std::size_t i = 0; i < found->elements; ++i) {
-        LobbySnapshot s;
-        if (parse_snapshot(found->element[i], &s)) {
-            out.push_back(std::move(s));
-        } else if (malformed) {
-            malformed->push_back("lobby entry " + std::to_string(i) + " of a list");
+    // One key a command, so every command stays within one account's keys.
+    for (std::uint64_t id : ids) {
+        const std::string key = presence_key(id);
+        redisAppendCommand(context_, "EXISTS %b", key.data(), key.size());
+    }
+    std::vector<bool> out;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        void* raw = nullptr;
+        if (redisGetReply(context_, &raw) != REDIS_OK) {
+            return std::nullopt;
         }
+        Reply reply(static_cast<redisReply*>(raw));
+        if (!reply.ok()) {
+            return std::nullopt;
+        }
+        out.push_back(integer_of(reply.r, 0) == 1);
     }
-    const redisReply* bad = r->element[1];
-    for (std::size_t i = 0; malformed && i < bad->elements; ++i) {
-        malformed->push_back("lobby " + text_of(bad->element[i]));
-    }
-    std::sort(out.begin(), out.end(),
-              [](const LobbySnapshot& a, const LobbySnapshot& b) { return a.number < b.number; });
     return out;
 }
 
-bool Directory::set_lobby_data(std::uint32_t lobby, std::uint64_t member, const std::string& key,
-                               const std::string& value) {
-    Reply reply(call("vk_set_data", {std::to_string(lobby), std::to_string(member), key, value}));
+bool Directory::enroll(std::uint64_t id) {
+    Reply reply(
+        call("vk_enroll", {roster_key()}, {std::to_string(id), std::to_string(account_of(id))}));
     return integer_of(result_of(reply), 0) == 1;
 }
 
-ReadOutcome Directory::read_lobby(std::uint32_t lobby, std::uint64_t known_version,
-                                  LobbySnapshot* out) {
-    Reply reply(call("vk_read", {std::to_string(lobby), std::to_string(known_version)}));
+// [SECTION] Rooms
+
+bool Directory::write_room(const LobbySnapshot& room, std::uint32_t ttl_ms, std::string* why) {
+    std::vector<std::string> args{std::to_string(ttl_ms), std::to_string(room.lobby),
+                                  std::to_string(room.max), std::to_string(room.version),
+                                  members_text(room.members)};
+    for (const auto& [key, value] : room.data) {
+        args.insert(args.end(), {key, value});
+    }
+    Reply reply(call("vk_room_write", {room_key(room.owner), presence_key(room.owner)}, args));
+    const redisReply* r = result_of(reply);
+    if (why) {
+        *why = r == nullptr  ? connection_error()
+               : is_error(r) ? error_of(r)
+                             : "this member has no live presence";
+    }
+    return integer_of(r, 0) == 1;
+}
+
+void Directory::drop_room(std::uint64_t owner, std::uint64_t lobby) {
+    Reply reply(call("vk_room_drop", {room_key(owner)}, {std::to_string(lobby)}));
+}
+
+namespace {
+
+// A vk_room_read answer {live, room} as an outcome.
+ReadOutcome room_outcome(const redisReply* r, std::uint64_t owner, LobbySnapshot* out,
+                         bool* owner_live) {
+    if (r == nullptr || r->type != REDIS_REPLY_ARRAY || r->elements != 2) {
+        return ReadOutcome::malformed;
+    }
+    if (owner_live) {
+        *owner_live = integer_of(r->element[0], 0) == 1;
+    }
+    const redisReply* room = r->element[1];
+    if (room->type == REDIS_REPLY_INTEGER) {
+        return room->integer == 0    ? ReadOutcome::unchanged
+               : room->integer == -1 ? ReadOutcome::gone
+                                     : ReadOutcome::malformed;
+    }
+    return parse_room(room, owner, out) ? ReadOutcome::changed : ReadOutcome::malformed;
+}
+
+}  // namespace
+
+ReadOutcome Directory::read_room(std::uint64_t owner, std::uint64_t lobby,
+                                 std::uint64_t known_version, LobbySnapshot* out,
+                                 bool* owner_live) {
+    Reply reply(call("vk_room_read", {room_key(owner), presence_key(owner)},
+                     {std::to_string(lobby), std::to_string(known_version)}, true));
+    if (reply.r == nullptr) {
+        return ReadOutcome::unreachable;
+    }
     const redisReply* r = result_of(reply);
     if (r == nullptr || is_error(r)) {
         return healthy() ? ReadOutcome::malformed : ReadOutcome::unreachable;
     }
-    if (r->type == REDIS_REPLY_INTEGER) {
-        return r->integer == 0    ? ReadOutcome::unchanged
-               : r->integer == -1 ? ReadOutcome::gone
-                                  : ReadOutcome::malformed;
-    }
-    return parse_snapshot(r, out) && out->number == lobby ? ReadOutcome::changed
-                                                          : ReadOutcome::malformed;
+    return room_outcome(r, owner, out, owner_live);
 }
 
-bool Directory::restore_lobby(const LobbySnapshot& room, std::uint32_t grace_ms) {
-    std::vector<std::string> args{std::to_string(room.number), std::to_string(room.owner),
-                                  std::to_string(room.max),    std::to_string(room.version + 1),
-                                  std::to_string(grace_ms),    std::to_string(room.members.size())};
-    for (std::uint64_t m : room.members) {
-        args.push_back(std::to_string(m));
+std::vector<Directory::RoomAnswer> Directory::read_rooms(const std::vector<std::uint64_t>& owners) {
+    std::vector<RoomAnswer> out(owners.size());
+    if (!healthy()) {
+        return out;
     }
-    for (const auto& [key, value] : room.data) {
-        args.insert(args.end(), {key, value});
+    for (std::uint64_t owner : owners) {
+        append_call("vk_room_read", {room_key(owner), presence_key(owner)}, {"0", "0"}, true);
     }
-    Reply reply(call("vk_restore", args));
-    return integer_of(result_of(reply), 0) == 1;
+    for (std::size_t i = 0; i < owners.size(); ++i) {
+        void* raw = nullptr;
+        if (redisGetReply(context_, &raw) != REDIS_OK) {
+            break;
+        }
+        Reply reply(static_cast<redisReply*>(raw));
+        const redisReply* r = result_of(reply);
+        out[i].outcome = r == nullptr || is_error(r)
+                             ? ReadOutcome::malformed
+                             : room_outcome(r, owners[i], &out[i].room, &out[i].owner_live);
+    }
+    return out;
+}
+
+std::optional<std::vector<std::uint64_t>> Directory::roster_after(std::uint32_t after, int count,
+                                                                  std::uint32_t* last,
+                                                                  bool* malformed) {
+    Reply reply(
+        call("vk_roster", {roster_key()}, {std::to_string(after), std::to_string(count)}, true));
+    const redisReply* r = result_of(reply);
+    if (r == nullptr || r->type != REDIS_REPLY_ARRAY || r->elements % 2 != 0) {
+        if (malformed) {
+            *malformed = r != nullptr;
+        }
+        return std::nullopt;
+    }
+    std::vector<std::uint64_t> out;
+    *last = after;
+    for (std::size_t i = 0; i + 1 < r->elements; i += 2) {
+        // Scores are account numbers; the next slice starts past the last.
+        const auto score = number_of(r->element[i + 1]);
+        if (score && *score > *last && *score <= 0xffffffffull) {
+            *last = std::uint32_t(*score);
+        }
+        // An entry that is not an account's id (the set-up tool writes only
+        // those) is passed over.
+        const auto id = number_of(r->element[i]);
+        if (id && is_valid_id(*id) && type_of(*id) == kTypeIndividual) {
+            out.push_back(*id);
+        }
+    }
+    return out;
 }
 
 }  // namespace platform::online

@@ -1,25 +1,27 @@
 // The lobby directory of the networked backend: one Redis server (hiredis),
 // used only by the backend's directory worker (online_worker.h), never by
-// the game thread. Keys, all under the configured prefix P:
-//   P member:<id>        hash endpoint, epoch, name, key (hex X25519 public key,
-//                        never a secret); expires unless refreshed; held by
-//                        one session (epoch) at a time
-//   P lobbies            set of lobby numbers (a room missing from it is put
-//                        back when a member reads it)
-//   P lobby:next         the last lobby number given out
-//   P lobby:<n>          hash owner, max;  P lobby:<n>:members  list (join order)
-//   P lobby:<n>:data     hash of lobby data;  P lobby:<n>:version  change counter
-//   P lobby:<n>:grace    set for a while after a room is re-created: no pruning
-// Presence, join, leave, owner migration, pruning and room reads are the
-// directory's function library (online_directory.lua, called with FCALL),
-// so every change is atomic and a lobby is read in one round trip; only they
-// change a lobby's owner, always to a member (an owner field naming anyone
-// else goes back to the first member). Every connection logs in with AUTH
-// when a password is set, then checks the library's version and loads the
-// library when it is missing or older and the login may (the default user;
-// a player's user may not: the set-up tool prepares its directory). Calls
-// block the calling thread for at most the configured timeout; a failed call
-// leaves the connection unhealthy until connect().
+// the game thread. Every account's keys share the hash tag of its id, under
+// the configured prefix P:
+//   P{<id>}:presence  hash endpoint, epoch, name, key (hex X25519 public key,
+//                     never a secret); expires unless refreshed; held by one
+//                     session (epoch) at a time
+//   P{<id>}:room      the room this account hosts: hash lobby (its id, kept
+//                     through owner changes), max, version, members (join
+//                     order) and d:<key> per lobby data key; expires with
+//                     the presence
+//   P roster          sorted set of the accounts a search looks through
+//                     (written by the administrator's set-up tool)
+// A player's user may write only its own two keys, so a room is written by
+// its owner's program alone: joins and leaves are asked of the owner over
+// the peer link, and it admits them. Reads and writes go through the
+// directory's function library (online_directory.lua), which bounds what
+// one call reads and writes; each call names every key it touches. Every
+// connection logs in with AUTH when a password is set, then checks the
+// library's version and loads the library when it is missing or older and
+// the login may (the default user; a player's user may not: the set-up tool
+// prepares its directory). Calls block the calling thread for at most the
+// configured timeout; a failed call leaves the connection unhealthy until
+// connect().
 #pragma once
 
 #include <cstdint>
@@ -45,8 +47,8 @@ std::optional<std::uint32_t> account_of_user(const std::string& user);
 
 // One lobby as the directory holds it.
 struct LobbySnapshot {
-    std::uint32_t number = 0;
-    std::uint64_t owner = 0;
+    std::uint64_t lobby = 0;  // the lobby's id, the same under every owner
+    std::uint64_t owner = 0;  // whose keys hold the room now
     int max = 0;
     std::uint64_t version = 0;
     std::vector<std::uint64_t> members;  // join order, at most max
@@ -71,9 +73,15 @@ enum class ReadOutcome { changed, unchanged, gone, malformed, unreachable };
 
 class Directory {
 public:
-    // Lobbies a list request examines and answers at most.
-    static constexpr int kListExamined = 100;
+    // Accounts a list request looks through at most (from where the last
+    // one stopped), in slices of kRosterSlice, and lobbies it answers.
+    static constexpr int kListExamined = 1024;
+    static constexpr int kRosterSlice = 256;
     static constexpr int kListAnswered = 50;
+    // Lobby data a room carries at most (the library refuses more).
+    static constexpr std::size_t kMaxDataPairs = 256;
+    static constexpr std::size_t kMaxDataKey = 255;
+    static constexpr std::size_t kMaxDataValue = 8192;
 
     Directory(std::string host, std::uint16_t port, std::string prefix, std::uint32_t timeout_ms);
     ~Directory();
@@ -93,6 +101,9 @@ public:
     // Keys the library's functions found unreadable and replaced (a wrong
     // type, a counter at its limit) since the last call, one text each.
     std::vector<std::string> take_repairs();
+    // The server's answer when it last refused a write for its memory
+    // ceiling (maxmemory), taken once; "" when none since the last take.
+    std::string take_memory_refusal();
     // This side's IPv4 address of the connection (port 0); nullopt when not
     // connected over IPv4.
     std::optional<Endpoint> local_address() const;
@@ -120,32 +131,54 @@ public:
     // Several members in one round trip.
     std::vector<LookupAnswer> lookup_many(const std::vector<std::uint64_t>& ids);
 
-    // [SECTION] Lobbies (lobby numbers; 0 is none)
-    std::uint32_t create_lobby(std::uint64_t owner, int max_members);
-    // An enter response: 1 success, 2 no such lobby, 4 full, 5 error (with
-    // `malformed` set when the lobby's record is).
-    int join_lobby(std::uint32_t lobby, std::uint64_t member, bool* malformed = nullptr);
-    void leave_lobby(std::uint32_t lobby, std::uint64_t member);
-    // Lobbies with room that pass the filters, in number order; nullopt
-    // when unreachable. Numbers of malformed records go to `malformed`.
-    std::optional<std::vector<LobbySnapshot>> list_lobbies(const std::vector<LobbyFilter>& filters,
-                                                           std::vector<std::string>* malformed);
-    bool set_lobby_data(std::uint32_t lobby, std::uint64_t member, const std::string& key,
-                        const std::string& value);
-    // Prunes absent members and reads the lobby when its version is not
-    // `known_version`.
-    ReadOutcome read_lobby(std::uint32_t lobby, std::uint64_t known_version, LobbySnapshot* out);
-    // Puts a room back that the directory lost (same number, members and
-    // data; members are not pruned for `grace_ms`); true when the room is
-    // there with this owner afterwards.
-    bool restore_lobby(const LobbySnapshot& room, std::uint32_t grace_ms);
+    // Whether each member has a live presence (nullopt: unreachable).
+    std::optional<std::vector<bool>> alive(const std::vector<std::uint64_t>& ids);
+    // Puts the account in the roster searches look through (the default
+    // user's directory only: a player's user may not write it).
+    bool enroll(std::uint64_t id);
+
+    // [SECTION] Rooms
+    // Writes this account's room (the whole record); false when refused or
+    // unreachable, with the server's answer in *why.
+    bool write_room(const LobbySnapshot& room, std::uint32_t ttl_ms, std::string* why = nullptr);
+    // Removes this account's room while it still holds `lobby`.
+    void drop_room(std::uint64_t owner, std::uint64_t lobby);
+    // The room `owner` hosts, read unless it still holds `lobby` at
+    // `known_version` (0: read it whatever it holds); *owner_live says
+    // whether the owner's presence lives.
+    ReadOutcome read_room(std::uint64_t owner, std::uint64_t lobby, std::uint64_t known_version,
+                          LobbySnapshot* out, bool* owner_live = nullptr);
+    // The rooms of several owners in one round trip (read whole).
+    struct RoomAnswer {
+        ReadOutcome outcome = ReadOutcome::unreachable;
+        bool owner_live = false;
+        LobbySnapshot room;
+    };
+    std::vector<RoomAnswer> read_rooms(const std::vector<std::uint64_t>& owners);
+    // Up to `count` ids of roster accounts whose numbers come after `after`,
+    // in number order, and in *last the last number answered (`after` when
+    // none); nullopt when unreachable or the roster is malformed (*malformed
+    // set then).
+    std::optional<std::vector<std::uint64_t>> roster_after(std::uint32_t after, int count,
+                                                           std::uint32_t* last,
+                                                           bool* malformed = nullptr);
+
+    // Key names.
+    std::string presence_key(std::uint64_t id) const;
+    std::string room_key(std::uint64_t id) const;
+    std::string roster_key() const;
 
 private:
     // A reply owned by the caller (freeReplyObject), or null on failure.
     redisReply* command(const char* format, ...);
-    // FCALL of a library function with the prefix and `args`; its repairs
-    // are kept for take_repairs().
-    redisReply* call(const char* function, const std::vector<std::string>& args);
+    // FCALL (FCALL_RO when `read_only`) of a library function with `keys`
+    // and `args`; its repairs are kept for take_repairs().
+    redisReply* call(const char* function, const std::vector<std::string>& keys,
+                     const std::vector<std::string>& args, bool read_only = false);
+    // The same, appended to the pipeline (answers read with redisGetReply).
+    void append_call(const char* function, const std::vector<std::string>& keys,
+                     const std::vector<std::string>& args, bool read_only);
+    void keep_repairs(const redisReply* reply);
     bool check_library(std::string* error);
 
     std::string host_;
@@ -156,9 +189,11 @@ private:
     std::string user_, password_;
     Failure failure_ = Failure::none;
     std::vector<std::string> repairs_;
+    std::string memory_refusal_;
 };
 
-// Reads a snapshot in the scripts' reply form; false when it is not one.
-bool parse_snapshot(const redisReply* reply, LobbySnapshot* out);
+// Reads a room record (its fields and values, as HGETALL answers them) of
+// `owner`; false when it is not one.
+bool parse_room(const redisReply* reply, std::uint64_t owner, LobbySnapshot* out);
 
 }  // namespace platform::online

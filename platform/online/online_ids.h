@@ -23,8 +23,9 @@ constexpr std::uint64_t make_id(std::uint32_t account, std::uint32_t instance, s
 constexpr std::uint64_t individual_id(std::uint32_t account) {
     return make_id(account, kInstanceDesktop, kTypeIndividual, kUniversePublic);
 }
-constexpr std::uint64_t lobby_id(std::uint32_t number) {
-    return make_id(number, kInstanceLobbyFlag, kTypeChat, kUniversePublic);
+// A lobby id; `serial` (18 bits) tells apart the rooms one account makes.
+constexpr std::uint64_t lobby_id(std::uint32_t number, std::uint32_t serial = 0) {
+    return make_id(number, kInstanceLobbyFlag | (serial & 0x3ffff), kTypeChat, kUniversePublic);
 }
 constexpr std::uint32_t account_of(std::uint64_t id) {
     return std::uint32_t(id);

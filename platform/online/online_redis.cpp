@@ -7,6 +7,7 @@
 #include <random>
 
 #include "platform/clock/clock.h"
+#include "platform/online/online_control.h"
 #include "platform/online/online_ids.h"
 #include "platform/online/online_udp.h"
 #include "platform/online/online_worker.h"
@@ -113,6 +114,12 @@ constexpr std::uint32_t kRefusedHoldMs = 2000;
 // lookup answers, and how many ids may have some held.
 constexpr std::size_t kMaxHeldPerId = 16;
 constexpr std::size_t kMaxHeldIds = 64;
+// A join request goes to the room's owner again this often until the owner
+// admits this member or the join fails; a leave notice is sent this many
+// times (datagrams may be lost; the owner also drops members whose presence
+// lapses).
+constexpr std::uint32_t kKnockMs = 500;
+constexpr int kLeaveNotices = 3;
 
 }  // namespace
 
@@ -129,6 +136,8 @@ NetworkedBackend::NetworkedBackend(NetworkConfig config)
     }
     id_ = individual_id(config_.account);
     achievements_.set_names(config_.achievements);
+    receiver_.set_control([this](std::uint64_t sender, const std::uint8_t* payload,
+                                 std::uint32_t size) { on_control(sender, payload, size); });
 }
 
 NetworkedBackend::~NetworkedBackend() {
@@ -318,6 +327,7 @@ void NetworkedBackend::shutdown() {
     outgoing_.clear();
     failed_to_.clear();
     last_list_.clear();
+    knocks_.clear();
 }
 
 std::uint64_t NetworkedBackend::lobby_reads() const {
@@ -357,6 +367,7 @@ void NetworkedBackend::run_callbacks() {
         settle_refused(now);
         receiver_.retry_held(inbox_, router_);
         receive_datagrams(now);
+        knock(now);
         ask_for_held(now);
         std::vector<std::uint64_t> due = peers_.due(now);
         if (!due.empty() && !worker_) {
@@ -411,7 +422,7 @@ void NetworkedBackend::handle(DirectoryEvent& e, std::uint32_t now) {
         case DirectoryEvent::created: {
             LobbyCreated result{kResultFail, 0};
             if (e.lobby != 0) {
-                const std::uint64_t lobby = lobby_id(e.lobby);
+                const std::uint64_t lobby = e.lobby;
                 store(e.snapshot, e.orders_done);
                 auto left = left_at_.find(lobby);
                 if (left == left_at_.end() || left->second < e.orders_done) {
@@ -429,7 +440,7 @@ void NetworkedBackend::handle(DirectoryEvent& e, std::uint32_t now) {
             }
             last_list_.clear();
             for (const LobbySnapshot& s : e.lobbies) {
-                const std::uint64_t lobby = lobby_id(s.number);
+                const std::uint64_t lobby = s.lobby;
                 last_list_.push_back(lobby);
                 if (!joined_.count(lobby)) {
                     lobbies_[lobby] = s;
@@ -442,8 +453,9 @@ void NetworkedBackend::handle(DirectoryEvent& e, std::uint32_t now) {
         }
         case DirectoryEvent::entered: {
             LobbyEnter result;
-            result.lobby = lobby_id(e.lobby);
+            result.lobby = e.lobby;
             result.response = std::uint32_t(e.response);
+            knocks_.erase(e.lobby);
             if (e.response == kEnterSuccess) {
                 store(e.snapshot, e.orders_done);
                 auto left = left_at_.find(result.lobby);
@@ -456,15 +468,18 @@ void NetworkedBackend::handle(DirectoryEvent& e, std::uint32_t now) {
             break;
         }
         case DirectoryEvent::changed:
-            if (joined_.count(lobby_id(e.lobby))) {
+            if (joined_.count(e.lobby)) {
                 store(e.snapshot, e.orders_done);
                 repin();
-                router_.post(LobbyDataUpdate{lobby_id(e.lobby), lobby_id(e.lobby), true});
+                router_.post(LobbyDataUpdate{e.lobby, e.lobby, true});
+                if (e.response == 1) {
+                    send_control(e.snapshot.owner, ControlKind::join, e.lobby);
+                }
             }
             break;
         case DirectoryEvent::gone:
-            joined_.erase(lobby_id(e.lobby));
-            lobbies_.erase(lobby_id(e.lobby));
+            joined_.erase(e.lobby);
+            lobbies_.erase(e.lobby);
             repin();
             break;
         case DirectoryEvent::looked_up:
@@ -478,7 +493,14 @@ void NetworkedBackend::handle(DirectoryEvent& e, std::uint32_t now) {
                         e.text.c_str());
             break;
         case DirectoryEvent::restored:
-            std::printf("online: room %u re-created in the lobby directory\n", unsigned(e.lobby));
+            std::printf("online: room %u re-created in the lobby directory\n",
+                        unsigned(account_of(e.lobby)));
+            break;
+        case DirectoryEvent::refused_write:
+            std::printf(
+                "online: the lobby directory refused a write for its memory ceiling (%s); play "
+                "goes on, and the room is written again when it has room\n",
+                e.text.c_str());
             break;
         case DirectoryEvent::ended:
             end_online(e.text, e.response == 1);
@@ -489,7 +511,7 @@ void NetworkedBackend::handle(DirectoryEvent& e, std::uint32_t now) {
             break;
         case DirectoryEvent::not_restored:
             std::printf("online: could not re-create room %u in the lobby directory: %s\n",
-                        unsigned(e.lobby), e.text.c_str());
+                        unsigned(account_of(e.lobby)), e.text.c_str());
             break;
     }
 }
@@ -521,7 +543,7 @@ void NetworkedBackend::report_outage(const DirectoryEvent& e) {
 }
 
 void NetworkedBackend::store(const LobbySnapshot& snapshot, std::uint64_t orders_done) {
-    const std::uint64_t lobby = lobby_id(snapshot.number);
+    const std::uint64_t lobby = snapshot.lobby;
     // Writes the worker had not carried out when it read the lobby stay
     // on top of what it read.
     while (!pending_writes_.empty() && pending_writes_.front().order <= orders_done) {
@@ -625,14 +647,15 @@ void NetworkedBackend::fail_to(std::uint64_t to) {
 }
 
 bool NetworkedBackend::transmit(std::uint64_t to, const Registration& peer,
-                                const std::uint8_t* data, std::uint32_t size) {
+                                const std::uint8_t* data, std::uint32_t size, bool control) {
     const PairKeys* keys = receiver_.pair_keys().find(to, peer.epoch, peer.key);
     if (keys == nullptr) {
         return false;  // a published key no pair key can be made with
     }
     std::uint8_t datagram[kMaxDatagramSize];
-    const std::size_t bytes = encode_datagram({id_, epoch_, next_sequence_++}, {to, peer.epoch},
-                                              keys->tx, data, size, datagram, sizeof datagram);
+    const std::size_t bytes =
+        encode_datagram({id_, epoch_, next_sequence_++, control}, {to, peer.epoch}, keys->tx, data,
+                        size, datagram, sizeof datagram);
     return bytes != 0 && udp_->send(peer.endpoint, datagram, bytes);
 }
 
@@ -806,22 +829,39 @@ CallHandle NetworkedBackend::join_lobby(std::uint64_t lobby) {
         router_.post_result(call, result);
         return call;
     }
+    // The room is at its owner's keys: the one the last list found, else
+    // the account that made it.
+    auto known_room = lobbies_.find(lobby);
+    const std::uint64_t holder =
+        known_room != lobbies_.end() ? known_room->second.owner : individual_id(account_of(lobby));
     DirectoryOrder order;
     order.kind = DirectoryOrder::join;
     order.call = call;
-    order.lobby = account_of(lobby);
+    order.lobby = lobby;
+    order.holder = holder;
     worker_->order(std::move(order));
+    // Only the owner writes its room: it is asked to admit this member.
+    peers_.want(holder, platform::clock::now_ms());
+    knocks_[lobby] = {holder, 0};
     return call;
 }
 
 void NetworkedBackend::leave_lobby(std::uint64_t lobby) {
+    knocks_.erase(lobby);
+    if (auto room = lobbies_.find(lobby);
+        online() && joined_.count(lobby) && room != lobbies_.end() && room->second.owner != id_) {
+        // The owner takes this member out of its room.
+        for (int i = 0; i < kLeaveNotices; ++i) {
+            send_control(room->second.owner, ControlKind::leave, lobby);
+        }
+    }
     joined_.erase(lobby);
     lobbies_.erase(lobby);
     repin();
     if (ordering() && is_lobby_id(lobby)) {
         DirectoryOrder order;
         order.kind = DirectoryOrder::leave;
-        order.lobby = account_of(lobby);
+        order.lobby = lobby;
         left_at_[lobby] = worker_->order(std::move(order));
     } else if (online() && !worker_ && joined_.empty()) {
         // The last room of an account taken over: its links end now.
@@ -858,10 +898,16 @@ bool NetworkedBackend::set_lobby_data(std::uint64_t lobby, const char* key, cons
     if (!joined_.count(lobby) || it == lobbies_.end() || it->second.owner != id_) {
         return false;
     }
+    // What the directory's library would refuse is refused here.
+    const std::size_t key_size = std::strlen(key), value_size = std::strlen(value);
+    if (key_size > Directory::kMaxDataKey || value_size > Directory::kMaxDataValue ||
+        (!it->second.data.count(key) && it->second.data.size() >= Directory::kMaxDataPairs)) {
+        return false;
+    }
     it->second.data[key] = value;
     DirectoryOrder order;
     order.kind = DirectoryOrder::set_data;
-    order.lobby = account_of(lobby);
+    order.lobby = lobby;
     order.key = key;
     order.value = value;
     const std::uint64_t number = worker_->order(std::move(order));
@@ -879,6 +925,57 @@ const char* NetworkedBackend::get_lobby_data(std::uint64_t lobby, const char* ke
         }
     }
     return data_answer_.c_str();
+}
+
+}  // namespace platform::online
+
+namespace platform::online {
+
+// [SECTION] Requests to a room's owner
+
+void NetworkedBackend::send_control(std::uint64_t to, ControlKind kind, std::uint64_t lobby) {
+    if (!online() || to == id_) {
+        return;
+    }
+    const std::uint32_t now = platform::clock::now_ms();
+    const std::optional<Registration> peer = peers_.find(to, now);
+    if (!peer) {
+        // Sent on a later try once the owner's key is known.
+        peers_.want(to, now);
+        if (peers_.state(to) == PeerRegistry::State::unknown) {
+            peers_.ask(to, now);
+        }
+        return;
+    }
+    const auto message = encode_control({kind, lobby});
+    transmit(to, *peer, message.data(), std::uint32_t(message.size()), true);
+}
+
+void NetworkedBackend::knock(std::uint32_t now) {
+    for (auto& [lobby, k] : knocks_) {
+        if (k.sent_ms == 0 || now - k.sent_ms >= kKnockMs) {
+            k.sent_ms = now | 1;
+            send_control(k.holder, ControlKind::join, lobby);
+        }
+    }
+}
+
+void NetworkedBackend::on_control(std::uint64_t sender, const std::uint8_t* payload,
+                                  std::uint32_t size) {
+    const std::optional<ControlMessage> message = decode_control(payload, size);
+    auto room = message ? lobbies_.find(message->lobby) : lobbies_.end();
+    // Only a room this program hosts takes requests; the worker checks
+    // the rest (room left, full, already in).
+    if (!ordering() || room == lobbies_.end() || !joined_.count(message->lobby) ||
+        room->second.owner != id_) {
+        return;
+    }
+    DirectoryOrder order;
+    order.kind =
+        message->kind == ControlKind::join ? DirectoryOrder::admit : DirectoryOrder::dismiss;
+    order.lobby = message->lobby;
+    order.member = sender;
+    worker_->order(std::move(order));
 }
 
 }  // namespace platform::online

@@ -1,7 +1,8 @@
 // The networked backend, the one a player uses. One Redis server is the lobby
-// directory (hiredis; join, leave and owner migration are Lua scripts, so
-// they are atomic; every member keeps a presence key with an expiry), and
-// packets go over UDP straight between the members' registered endpoints.
+// directory (hiredis; online_directory.h: every account writes only its own
+// keys, its presence with an expiry and the room it hosts), and packets go
+// over UDP straight between the members' registered endpoints; joins and
+// leaves are asked of a room's owner over that link (online_control.h).
 // Configured by environment (NetworkConfig::from_environment):
 //   QZ_ONLINE_DIRECTORY  Redis "host:port"; unset or empty: offline
 //   QZ_ONLINE_DIRECTORY_PASSWORD  the directory user's password (AUTH on
@@ -49,6 +50,7 @@
 #include <vector>
 
 #include "platform/online/online_common.h"
+#include "platform/online/online_control.h"
 #include "platform/online/online_datagram.h"
 #include "platform/online/online_inbox.h"
 #include "platform/online/online_registry.h"
@@ -167,7 +169,12 @@ private:
     void store(const LobbySnapshot& snapshot, std::uint64_t orders_done);
     void repin();
     bool transmit(std::uint64_t to, const Registration& peer, const std::uint8_t* data,
-                  std::uint32_t size);
+                  std::uint32_t size, bool control = false);
+    // A request to a room's owner (online_control.h); dropped while its
+    // key is not known yet (the lookup is asked for).
+    void send_control(std::uint64_t to, ControlKind kind, std::uint64_t lobby);
+    void knock(std::uint32_t now);
+    void on_control(std::uint64_t sender, const std::uint8_t* payload, std::uint32_t size);
     void fail_to(std::uint64_t to);
     std::optional<Registration> known(std::uint64_t id);
     void ask_for_held(std::uint32_t now);
@@ -206,6 +213,12 @@ private:
     std::set<std::uint64_t> joined_;
     std::map<std::uint64_t, std::uint64_t> left_at_;  // lobby -> order number of its leave
     std::deque<PendingWrite> pending_writes_;
+    // Joins waiting for their owner's word: whom to ask, and when last.
+    struct Knock {
+        std::uint64_t holder = 0;
+        std::uint32_t sent_ms = 0;
+    };
+    std::map<std::uint64_t, Knock> knocks_;
     // Packets waiting for their destination's lookup (bounded); datagrams
     // waiting for their sender's are held by the receiver.
     std::map<std::uint64_t, std::deque<std::vector<std::uint8_t>>> outgoing_;

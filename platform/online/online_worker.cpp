@@ -9,12 +9,6 @@ namespace platform::online {
 
 namespace {
 
-std::uint32_t now_ms() {
-    using namespace std::chrono;
-    return std::uint32_t(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 // How long a re-created room's members are not pruned: long enough for
 // every member to reconnect and register its presence again.
 std::uint32_t grace_ms(const WorkerSettings& s) {
@@ -25,6 +19,12 @@ std::uint32_t grace_ms(const WorkerSettings& s) {
 constexpr std::size_t kMaxMalformedRemembered = 1024;
 
 }  // namespace
+
+std::uint32_t DirectoryWorker::now_ms() {
+    using namespace std::chrono;
+    return std::uint32_t(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
 
 DirectoryWorker::DirectoryWorker(WorkerSettings settings)
     : settings_(std::move(settings)),
@@ -100,6 +100,21 @@ void DirectoryWorker::report_malformed(const std::string& what) {
     report_once(malformed_seen_, DirectoryEvent::malformed, what);
 }
 
+void DirectoryWorker::report_memory() {
+    const std::string why = directory_.take_memory_refusal();
+    if (!why.empty() && !memory_reported_) {
+        memory_reported_ = true;
+        DirectoryEvent e;
+        e.kind = DirectoryEvent::refused_write;
+        e.text = why;
+        post(std::move(e));
+    }
+}
+
+bool DirectoryWorker::in_grace(std::uint32_t now) const {
+    return reconnected_ && now - reconnected_ms_ < grace_ms(settings_);
+}
+
 // [SECTION] The loop
 
 void DirectoryWorker::run() {
@@ -121,7 +136,12 @@ void DirectoryWorker::run() {
             connect();
         }
         for (DirectoryOrder& order : orders) {
-            carry_out(order);
+            done_ = order.sequence;
+            DirectoryEvent e;
+            carry_out(order, e);
+            if (e.kind != DirectoryEvent::up) {
+                post(std::move(e));
+            }
         }
         if (connected_) {
             refresh_presence();
@@ -133,11 +153,15 @@ void DirectoryWorker::run() {
             went_down();
         }
         report_repairs();
+        report_memory();
     }
     // Leaving: only when the directory answers, so a dead one costs nothing.
+    // The rooms this member is in drop it with its presence.
     if (connected_ && directory_.healthy()) {
-        for (const auto& [n, room] : tracked_) {
-            directory_.leave_lobby(n, settings_.id);
+        for (const auto& [lobby, room] : tracked_) {
+            if (room.room.owner == settings_.id) {
+                directory_.drop_room(settings_.id, lobby);
+            }
         }
         directory_.remove_presence(settings_.id, settings_.epoch, settings_.key);
     }
@@ -223,6 +247,12 @@ void DirectoryWorker::attempt() {
                                                 : directory_.connection_error());
         return;
     }
+    // A program on the default user's (a developer's own) directory puts
+    // its account in the roster itself; a player's user may not, and its
+    // account is there from the set-up tool.
+    if (!account_of_user(settings_.user)) {
+        directory_.enroll(settings_.id);
+    }
     connected_ = true;
     down_reported_ = false;
     retry_delay_ms_ = settings_.retry_ms;
@@ -238,8 +268,10 @@ void DirectoryWorker::attempt() {
         restore_rooms();
         // Versions seen before the outage say nothing about a directory
         // that restarted: every tracked lobby is read afresh.
-        for (auto& [n, room] : tracked_) {
-            room.version = 0;
+        for (auto& [lobby, room] : tracked_) {
+            if (room.room.owner != settings_.id) {
+                room.room.version = 0;
+            }
         }
     }
     ever_connected_ = true;
@@ -260,6 +292,16 @@ void DirectoryWorker::refused(DirectoryEvent::Outage kind, const std::string& wh
 
 void DirectoryWorker::outage(DirectoryEvent::Outage kind, const std::string& why) {
     connected_ = false;
+    // Joins waiting for their owner's word fail with the directory.
+    for (const auto& [lobby, join] : joins_) {
+        DirectoryEvent e;
+        e.kind = DirectoryEvent::entered;
+        e.call = join.call;
+        e.lobby = lobby;
+        e.response = 5;
+        post(std::move(e));
+    }
+    joins_.clear();
     if (kind == DirectoryEvent::unreachable) {
         retry_delay_ms_ = settings_.retry_ms;
     }
@@ -281,6 +323,7 @@ void DirectoryWorker::end(const std::string& why) {
     ended_ = true;
     connected_ = false;
     tracked_.clear();
+    joins_.clear();
     DirectoryEvent e;
     e.kind = DirectoryEvent::ended;
     e.text = why;
@@ -296,103 +339,50 @@ void DirectoryWorker::went_down() {
            "the connection was lost" + (error.empty() ? std::string() : " (" + error + ")"));
 }
 
-void DirectoryWorker::restore_rooms() {
-    for (auto& [n, room] : tracked_) {
-        if (room.owner != settings_.id) {
-            continue;
-        }
-        DirectoryEvent e;
-        e.lobby = n;
-        if (directory_.restore_lobby(room, grace_ms(settings_))) {
-            e.kind = DirectoryEvent::restored;
-        } else {
-            e.kind = DirectoryEvent::not_restored;
-            e.text = directory_.healthy() ? "another room holds its number"
-                                          : "the directory was lost again";
-        }
-        post(std::move(e));
-    }
-}
-
 // [SECTION] Orders
 
-void DirectoryWorker::carry_out(DirectoryOrder& order) {
-    done_ = order.sequence;
+void DirectoryWorker::carry_out(DirectoryOrder& order, DirectoryEvent& e) {
     const bool up = connected_ && directory_.healthy();
-    DirectoryEvent e;
     e.call = order.call;
     e.lobby = order.lobby;
     switch (order.kind) {
-        case DirectoryOrder::create: {
-            e.kind = DirectoryEvent::created;
-            e.reachable = up;
-            const bool fits = order.max_members >= 1 && order.max_members <= 250;
-            e.lobby = up && fits ? directory_.create_lobby(settings_.id, order.max_members) : 0;
-            if (e.lobby != 0) {
-                LobbySnapshot s;
-                s.number = e.lobby;
-                s.owner = settings_.id;
-                s.max = order.max_members;
-                s.version = 1;
-                s.members = {settings_.id};
-                track(s);
-                e.snapshot = s;
+        case DirectoryOrder::create:
+            create(order, e);
+            return;
+        case DirectoryOrder::list:
+            list(order, e);
+            return;
+        case DirectoryOrder::join:
+            if (!up) {
+                e.kind = DirectoryEvent::entered;
+                e.response = 5;
+            } else if (!settle_join(order.lobby, order.holder, e)) {
+                joins_[order.lobby] = {order.call, order.holder, now_ms()};
+                e.kind = DirectoryEvent::up;  // nothing to tell yet
             }
-            break;
-        }
-        case DirectoryOrder::list: {
-            e.kind = DirectoryEvent::listed;
-            std::vector<std::string> malformed;
-            const auto found =
-                up ? directory_.list_lobbies(order.filters, &malformed) : std::nullopt;
-            for (const std::string& m : malformed) {
-                report_malformed(m);
-            }
-            e.reachable = found.has_value();
-            if (found) {
-                e.lobbies = *found;
-            }
-            break;
-        }
-        case DirectoryOrder::join: {
-            e.kind = DirectoryEvent::entered;
-            bool malformed = false;
-            e.response = up ? directory_.join_lobby(order.lobby, settings_.id, &malformed) : 5;
-            if (malformed) {
-                report_malformed("lobby " + std::to_string(order.lobby));
-            }
-            if (e.response == 1) {
-                LobbySnapshot s;
-                const ReadOutcome read = directory_.read_lobby(order.lobby, 0, &s);
-                if (read == ReadOutcome::changed) {
-                    track(s);
-                    e.snapshot = s;
-                } else {
-                    // Joined but unreadable: leave again rather than sit in a
-                    // room nobody can see.
-                    directory_.leave_lobby(order.lobby, settings_.id);
-                    e.response = read == ReadOutcome::gone ? 2 : 5;
-                }
-            }
-            break;
-        }
+            return;
         case DirectoryOrder::leave:
+            joins_.erase(order.lobby);
+            if (Tracked* room = owned(order.lobby); room && up) {
+                directory_.drop_room(settings_.id, order.lobby);
+            }
             tracked_.erase(order.lobby);
-            if (up) {
-                directory_.leave_lobby(order.lobby, settings_.id);
-            }
+            e.kind = DirectoryEvent::up;
             return;
-        case DirectoryOrder::set_data: {
-            auto it = tracked_.find(order.lobby);
-            if (it != tracked_.end() && it->second.owner == settings_.id) {
+        case DirectoryOrder::set_data:
+            if (Tracked* room = owned(order.lobby)) {
                 // Kept in the worker's copy too, so a re-created room has it.
-                it->second.data[order.key] = order.value;
+                room->room.data[order.key] = order.value;
+                ++room->room.version;
+                write(*room);
             }
-            if (up) {
-                directory_.set_lobby_data(order.lobby, settings_.id, order.key, order.value);
-            }
+            e.kind = DirectoryEvent::up;
             return;
-        }
+        case DirectoryOrder::admit:
+        case DirectoryOrder::dismiss:
+            change_members(order.lobby, order.member, order.kind == DirectoryOrder::admit);
+            e.kind = DirectoryEvent::up;
+            return;
         case DirectoryOrder::lookup:
             e.kind = DirectoryEvent::looked_up;
             e.answers = up ? directory_.lookup_many(order.ids) : std::vector<LookupAnswer>{};
@@ -406,13 +396,8 @@ void DirectoryWorker::carry_out(DirectoryOrder& order) {
                     report_malformed("member " + std::to_string(a.id));
                 }
             }
-            break;
+            return;
     }
-    post(std::move(e));
-}
-
-void DirectoryWorker::track(const LobbySnapshot& snapshot) {
-    tracked_[snapshot.number] = snapshot;
 }
 
 // [SECTION] Upkeep
@@ -458,38 +443,16 @@ void DirectoryWorker::poll() {
         return;
     }
     last_poll_ms_ = now;
+    poll_joins(now);
     for (auto it = tracked_.begin(); it != tracked_.end() && directory_.healthy();) {
-        LobbySnapshot s;
-        const ReadOutcome read = directory_.read_lobby(it->first, it->second.version, &s);
-        DirectoryEvent e;
-        e.lobby = it->first;
-        const bool rejoin =
-            read == ReadOutcome::changed && reconnected_ &&
-            now - reconnected_ms_ < grace_ms(settings_) &&
-            std::find(s.members.begin(), s.members.end(), settings_.id) == s.members.end();
-        if (rejoin && directory_.join_lobby(it->first, settings_.id) == 1) {
-            // Left out of a room re-created after an outage: back in it.
-            continue;  // read again on the next poll
+        Tracked& room = it->second;
+        if (room.room.owner == settings_.id) {
+            keep_owned(room, now);
+        } else {
+            follow(room, now);
         }
-        if (read == ReadOutcome::changed) {
-            ++lobby_reads_;
-            it->second = s;
-            e.kind = DirectoryEvent::changed;
-            e.snapshot = std::move(s);
-            post(std::move(e));
-        } else if (read == ReadOutcome::gone && it->second.owner != settings_.id && reconnected_ &&
-                   now - reconnected_ms_ < grace_ms(settings_)) {
-            // Just back from an outage: the owner may not have re-created
-            // the room yet.
-        } else if (read == ReadOutcome::gone) {
-            it = tracked_.erase(it);
-            e.kind = DirectoryEvent::gone;
-            post(std::move(e));
-            continue;
-        } else if (read == ReadOutcome::malformed) {
-            report_malformed("lobby " + std::to_string(it->first));
-        }
-        ++it;
+        // A room whose every member is gone is dropped by follow().
+        it = room.room.members.empty() ? tracked_.erase(it) : std::next(it);
     }
 }
 

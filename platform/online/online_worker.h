@@ -6,10 +6,15 @@
 // reconnects (every second while unreachable; a refusal once online play
 // has started, of the login, the library or the presence, is an outage
 // too, retried less and less often up to retry_max_ms), keeps this member's
-// presence fresh, polls the lobbies it was told to track (one round trip
-// each; the lobby is read only when its version changed), and when the
-// directory comes back registers the presence again and re-creates the
-// rooms this member owns.
+// presence fresh, keeps the room this account hosts (admitting and
+// dismissing members as the game thread passes on their requests, dropping
+// members whose presence lapsed, writing it again when the directory lost
+// it), and polls the rooms it was told to track at their owners' keys. When
+// a room's owner is gone (its presence lapsed, or it no longer holds the
+// room), every member names the same successor: the first member in join
+// order, past the owners already gone, whose presence lives. The successor
+// writes the room under its own account (same id, data and members) and the
+// others follow it there.
 #pragma once
 
 #include <atomic>
@@ -28,10 +33,12 @@
 namespace platform::online {
 
 struct DirectoryOrder {
-    enum Kind { create, list, join, leave, set_data, lookup } kind = lookup;
+    enum Kind { create, list, join, leave, set_data, lookup, admit, dismiss } kind = lookup;
     std::uint64_t sequence = 0;  // set by order()
     std::uint64_t call = 0;
-    std::uint32_t lobby = 0;
+    std::uint64_t lobby = 0;
+    std::uint64_t holder = 0;  // join: whose keys hold the room
+    std::uint64_t member = 0;  // admit, dismiss: who asked
     int max_members = 0;
     std::vector<LobbyFilter> filters;
     std::string key, value;
@@ -40,26 +47,28 @@ struct DirectoryOrder {
 
 struct DirectoryEvent {
     enum Kind {
-        up,            // connected (first time or again)
-        down,          // the directory was lost or refuses us: outage says how, text why
-        created,       // call, lobby (0: failed), snapshot
-        listed,        // call, lobbies (reachable false: the list failed)
-        entered,       // call, lobby, response, snapshot
-        changed,       // snapshot of a tracked lobby
-        gone,          // lobby no longer exists
-        looked_up,     // answers
-        malformed,     // text names the record
-        repaired,      // text names a key the directory's functions replaced
-        restored,      // lobby re-created after the directory came back
-        not_restored,  // lobby could not be re-created (text says why)
-        ended          // online play cannot go on (refused at the start, account taken):
-                       // text says why; response 1 once online play had started
+        up,             // connected (first time or again)
+        down,           // the directory was lost or refuses us: outage says how, text why
+        created,        // call, lobby (0: failed), snapshot
+        listed,         // call, lobbies (reachable false: the list failed)
+        entered,        // call, lobby, response, snapshot
+        changed,        // snapshot of a tracked lobby; response 1: ask its owner to admit
+                        // this member again (left out after an outage)
+        gone,           // lobby no longer exists
+        looked_up,      // answers
+        malformed,      // text names the record
+        repaired,       // text names a key the directory's functions replaced
+        restored,       // lobby re-created after the directory came back
+        not_restored,   // lobby could not be re-created (text says why)
+        refused_write,  // the directory refused a write for its memory ceiling: text
+        ended           // online play cannot go on (refused at the start, account taken):
+                        // text says why; response 1 once online play had started
     } kind = up;
     // How the directory is away (down events).
     enum Outage { unreachable, login_refused, library_unusable, presence_refused };
     Outage outage = unreachable;
     std::uint64_t call = 0;
-    std::uint32_t lobby = 0;
+    std::uint64_t lobby = 0;
     int response = 0;
     bool reachable = true;
     std::uint64_t orders_done = 0;  // the last order carried out before this event
@@ -89,6 +98,8 @@ struct WorkerSettings {
     // A refusal is tried again after retry_ms, then twice as long each
     // time, up to this.
     std::uint32_t retry_max_ms = 8000;
+    // A join not admitted by the room's owner in this time fails.
+    std::uint32_t join_timeout_ms = 4000;
 };
 
 class DirectoryWorker {
@@ -115,6 +126,8 @@ public:
     std::uint32_t presence_age_ms() const;
 
 private:
+    // The worker's own clock (real time, whatever the game's clock is).
+    static std::uint32_t now_ms();
     void run();
     void connect();
     void attempt();
@@ -124,7 +137,7 @@ private:
                  const std::string& at_start);
     void outage(DirectoryEvent::Outage outage, const std::string& why);
     void end(const std::string& why);
-    void carry_out(DirectoryOrder& order);
+    void carry_out(DirectoryOrder& order, DirectoryEvent& e);
     void refresh_presence();
     void poll();
     void post(DirectoryEvent event);
@@ -133,7 +146,24 @@ private:
                      const std::string& what);
     void report_malformed(const std::string& what);
     void report_repairs();
-    void track(const LobbySnapshot& snapshot);
+    void report_memory();
+    bool in_grace(std::uint32_t now) const;
+
+    // Rooms (online_worker_rooms.cpp).
+    struct Tracked;
+    // The room this account hosts with this id, or null.
+    Tracked* owned(std::uint64_t lobby);
+    void create(DirectoryOrder& order, DirectoryEvent& e);
+    void list(DirectoryOrder& order, DirectoryEvent& e);
+    // False while the join waits for the owner's word.
+    bool settle_join(std::uint64_t lobby, std::uint64_t holder, DirectoryEvent& e);
+    // Writes the room this account hosts; false when refused or unreachable.
+    bool write(Tracked& room);
+    void change_members(std::uint64_t lobby, std::uint64_t member, bool admit);
+    void keep_owned(Tracked& room, std::uint32_t now);
+    void follow(Tracked& room, std::uint32_t now);
+    void succeed(Tracked& room, std::uint32_t now);
+    void poll_joins(std::uint32_t now);
     void restore_rooms();
 
     WorkerSettings settings_;
@@ -164,7 +194,26 @@ private:
     bool reconnected_ = false;
     bool attempted_ = false;
     bool presence_logged_ = false;
-    std::map<std::uint32_t, LobbySnapshot> tracked_;
+    bool memory_reported_ = false;
+    // The rooms this member is in (the one it hosts among them).
+    struct Tracked {
+        LobbySnapshot room;
+        // Owners found gone, in the order they went; never followed again.
+        std::vector<std::uint64_t> gone;
+        // Since when the successor named has not held the room (0: not waiting).
+        std::uint32_t waiting_since = 0;
+        std::uint32_t last_rejoin_ms = 0;
+    };
+    std::map<std::uint64_t, Tracked> tracked_;
+    struct PendingJoin {
+        std::uint64_t call = 0;
+        std::uint64_t holder = 0;
+        std::uint32_t since = 0;
+    };
+    std::map<std::uint64_t, PendingJoin> joins_;
+    // Where the next list request goes on through the roster.
+    std::uint32_t roster_cursor_ = 0;
+    std::uint32_t serial_ = 0;
     std::map<std::string, bool> malformed_seen_;
     std::map<std::string, bool> repairs_seen_;
     std::atomic<std::uint64_t> lobby_reads_{0};

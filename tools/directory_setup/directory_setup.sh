@@ -5,18 +5,23 @@
 # Limits: users and the library live in the server's own store; without an
 # aclfile (users) or persistence (the library) a restart loses them.
 #
-#   directory_setup.sh [options] prepare          load the function library,
-#                                                 rewrite every player's rules
-#   directory_setup.sh [options] add ACCOUNT      add (or reset) user player-ACCOUNT;
-#                                                 its password from QZ_PLAYER_PASSWORD,
-#                                                 else a new one, printed
-#   directory_setup.sh [options] remove ACCOUNT   delete the user and close its
-#                                                 connections
+#   directory_setup.sh [options] prepare          load the function library, set
+#                                                 the memory ceiling, rewrite
+#                                                 every player's rules
+#   directory_setup.sh [options] add ACCOUNT      add (or reset) user player-ACCOUNT
+#                                                 and put the account in the roster
+#                                                 searches look through; its password
+#                                                 from QZ_PLAYER_PASSWORD, else a new
+#                                                 one, printed
+#   directory_setup.sh [options] remove ACCOUNT   delete the user (closing its
+#                                                 connections) and its roster entry
 #   directory_setup.sh [options] list             the player users
 #   directory_setup.sh [options] rules ACCOUNT    the ACL rules a player user gets
 # Options: --directory HOST:PORT ($QZ_ONLINE_DIRECTORY, else 127.0.0.1:6379),
 #          --admin USER (the administrator's user; the default user unless given),
-#          --prefix P (the program's key prefix, "vk:").
+#          --prefix P (the program's key prefix, "vk:"),
+#          --maxmemory SIZE (prepare's memory ceiling, "256mb"; Redis's own
+#          units).
 set -euo pipefail
 # The key patterns hold globs: no file name expansion anywhere.
 set -f
@@ -26,10 +31,11 @@ library="$here/../../platform/online/online_directory.lua"
 directory=${QZ_ONLINE_DIRECTORY:-127.0.0.1:6379}
 admin=""
 prefix="vk:"
+maxmemory="256mb"
 # A player user's name: the program checks that it owns its account by it.
 user_prefix="player-"
 # The high word of an individual account's 64-bit id (universe 1, type 1,
-# instance 1): its presence key is <prefix>member:<that id + account>.
+# instance 1): its keys are <prefix>{<that id + account>}:presence and :room.
 individual_base=$((0x0110000100000000))
 
 die() {
@@ -42,6 +48,7 @@ while [ $# -gt 0 ]; do
     --directory) directory=${2:?--directory needs HOST:PORT}; shift 2 ;;
     --admin) admin=${2:?--admin needs a user}; shift 2 ;;
     --prefix) prefix=${2?--prefix needs a prefix}; shift 2 ;;
+    --maxmemory) maxmemory=${2:?--maxmemory needs a size}; shift 2 ;;
     --) shift; break ;;
     -*) die "unknown option $1" ;;
     *) break ;;
@@ -57,6 +64,7 @@ port=${directory##*:}
 [[ $port =~ ^[0-9]+$ ]] || die "no port in \"$directory\""
 # Key patterns are globs: a prefix with glob characters would widen them.
 [[ $prefix =~ ^[A-Za-z0-9:_.-]*$ ]] || die "the prefix \"$prefix\" holds characters other than letters, digits and :_.-"
+[[ $maxmemory =~ ^[0-9]+([kKmMgG][bB]?)?$ ]] || die "--maxmemory \"$maxmemory\" is not a size (256mb, say)"
 
 cli_args=(-h "$host" -p "$port" --no-auth-warning)
 [ -z "$admin" ] || cli_args+=(--user "$admin")
@@ -73,30 +81,57 @@ cli() {
   printf '%s\n' "$out"
 }
 
+# The administrator's login works, or the tool says why before doing anything.
+check_login() {
+  local out
+  out=$(redis-cli "${cli_args[@]}" PING 2>&1) || die "cannot reach the directory at $directory: $out"
+  case "$out" in
+    PONG) ;;
+    *WRONGPASS* | *NOAUTH* | *"AUTH failed"* | *"invalid password"* | *"Authentication required"*)
+      die "the directory at $directory refused the administrator's login (${admin:-the default user}; its password comes from REDISCLI_AUTH): $out" ;;
+    *NOPERM*) die "the administrator's user (${admin:-default}) may not run the set-up's commands: $out" ;;
+    *) die "the directory at $directory answered PING with: $out" ;;
+  esac
+}
+
+# Whether every address the server listens on is a loopback one.
+loopback_only() {
+  local bind
+  bind=$(cli CONFIG GET bind | sed -n 2p)
+  [ -n "$bind" ] || return 1
+  local address
+  for address in $bind; do
+    case "${address#-}" in
+      127.* | ::1 | localhost) ;;
+      *) return 1 ;;
+    esac
+  done
+}
+
 account_number() {
   [[ ${1:-} =~ ^[1-9][0-9]*$ ]] && [ "${#1}" -le 10 ] && [ "$1" -le 4294967295 ] ||
     die "\"${1:-}\" is not an account number (1 to 4294967295)"
   printf '%s\n' "$1"
 }
 
-# The commands a player's program sends: PING (its connection check), HMGET
-# (other members' presence), FCALL and FCALL_RO (the library's functions);
-# AUTH needs no rule. Then each command the functions call, for the
-# functions run with the caller's rights. Nothing else: no CONFIG, CLIENT,
-# ACL, FLUSHALL, KEYS, EVAL, SCRIPT, FUNCTION or anything @admin/@dangerous.
-player_commands="+ping +hmget +fcall +fcall_ro \
-+type +exists +pttl +get +set +incr +del +pexpire \
-+hget +hset +hlen +hgetall \
-+llen +lindex +lrange +lrem +ltrim +rpush \
-+sadd +srem +sismember +srandmember"
+# The commands a player's program sends: PING (its connection check),
+# EXISTS (whether members' presences live), FCALL and FCALL_RO (the
+# library's functions); AUTH needs no rule. Then each command the functions
+# call, for the functions run with the caller's rights. Nothing else: no
+# CONFIG, CLIENT, ACL, FLUSHALL, KEYS, SCAN, EVAL, SCRIPT, FUNCTION or
+# anything @admin/@dangerous.
+player_commands="+ping +exists +fcall +fcall_ro \
++type +pttl +del +pexpire +memory|usage \
++hget +hmget +hset +hlen +hgetall +zrange"
 
-# The rules of player-ACCOUNT past its login: read every directory key,
-# write the lobby keys (rooms are written by their members through the
-# functions) and only its own presence.
+# The rules of player-ACCOUNT past its login: read every directory key, and
+# write only its own account's two keys, its presence and the room it hosts
+# (a room is written by its owner's program alone). Nothing else is
+# writable: not another player's keys, not the roster.
 player_rules() {
   local id=$((individual_base + $1))
   printf '%s\n' "resetkeys resetchannels clearselectors -@all $player_commands" \
-    "%R~${prefix}* ~${prefix}lobbies ~${prefix}lobby:* ~${prefix}member:${id} ~${prefix}member:${id}:*"
+    "%R~${prefix}* ~${prefix}{${id}}:presence ~${prefix}{${id}}:room"
 }
 
 # Users live until the server restarts unless it keeps an aclfile.
@@ -118,22 +153,34 @@ player_users() {
 }
 
 case "$command" in
+  prepare | add | remove | list) check_login ;;
+esac
+
+case "$command" in
   prepare)
+    # A directory whose administrator needs no password is anyone's that
+    # reaches it: refused unless only this machine can.
+    if cli ACL GETUSER default | grep -qx nopass; then
+      loopback_only || die "the default user has no password and the directory listens beyond loopback: whoever reaches it would be its administrator. Give the default user a password (requirepass, or in the aclfile: user default on >PASSWORD ~* &* +@all), then prepare again"
+      echo "warning: the default user has no password (the directory listens on loopback only)" >&2
+    fi
     [ -r "$library" ] || die "no function library at $library"
     name=$(redis-cli "${cli_args[@]}" -x FUNCTION LOAD REPLACE <"$library" 2>&1) ||
       die "FUNCTION LOAD failed: $name"
     [ "$name" = "vornakle_directory" ] || die "FUNCTION LOAD answered: $name"
     version=$(cli FCALL_RO vk_version 0)
     echo "function library $name version $version loaded"
+    # A ceiling on memory, refusing writes past it rather than evicting:
+    # a player cannot grow the directory without bound.
+    cli CONFIG SET maxmemory "$maxmemory" >/dev/null
+    cli CONFIG SET maxmemory-policy noeviction >/dev/null
+    echo "memory ceiling $maxmemory (writes past it are refused)"
     # Rules written by an older tool are brought up to date; passwords stay.
     for user in $(player_users); do
       # shellcheck disable=SC2046 # the rules are words
       cli ACL SETUSER "$user" $(player_rules "${user#"$user_prefix"}") >/dev/null
       echo "rules of $user rewritten"
     done
-    if cli ACL GETUSER default | grep -qx nopass; then
-      echo "warning: the default user has no password: whoever reaches the directory is its administrator (set requirepass)" >&2
-    fi
     if [ -z "$(cli CONFIG GET save | sed -n 2p)" ] && [ "$(cli CONFIG GET appendonly | sed -n 2p)" = "no" ]; then
       echo "note: the directory keeps no data on disk: after a restart, run prepare again" >&2
     fi
@@ -156,7 +203,9 @@ case "$command" in
       redis-cli "${cli_args[@]}" -x ACL SETUSER "$user" reset on $(player_rules "$account") 2>&1) ||
       die "ACL SETUSER failed: $out"
     [ "$out" = "OK" ] || die "ACL SETUSER $user: $out"
-    cli CLIENT KILL USER "$user" >/dev/null || true
+    # Searches find the account's rooms through the roster.
+    cli ZADD "${prefix}roster" "$account" "$((individual_base + account))" >/dev/null
+    redis-cli "${cli_args[@]}" CLIENT KILL USER "$user" >/dev/null 2>&1 || true
     echo "user $user plays account $account"
     [ -z "$made_up" ] || echo "password: $password"
     save_users
@@ -167,6 +216,7 @@ case "$command" in
     # Deleting a user closes its connections: the player is shut out now,
     # and its next login is refused.
     [ "$(cli ACL DELUSER "$user")" = "1" ] || die "no user $user"
+    cli ZREM "${prefix}roster" "$((individual_base + account))" >/dev/null
     echo "user $user removed"
     save_users
     ;;

@@ -19,11 +19,13 @@
 #include "platform/online/online_datagram.h"
 #include "platform/online/online_udp.h"
 #include "qzware/depend/win/vho/vho_steam.h"
+#include "tests/platform/online_redis/hand_member.h"
 #include "tests/platform/online_redis/redis_fixture.h"
 
 namespace {
 
 using namespace platform::online;
+using redis_test::HandMember;
 using redis_test::kWaitMs;
 using redis_test::Member;
 using redis_test::RedisServer;
@@ -100,43 +102,6 @@ TEST(OnlineRedis, TwoProcessesMeetInALobbyAndExchangePackets) {
     EXPECT_EQ(1, platform.get_num_lobby_members(lobby));
 }
 
-// A second member registered by hand, so that the test writes its datagrams.
-struct HandMember {
-    static constexpr std::uint32_t kEpoch = 1234;
-    const std::uint64_t id;
-    const KeyPair keys = new_key_pair();
-    UdpLink home, intruder;
-    std::unique_ptr<Directory> directory;
-
-    explicit HandMember(const RedisServer& redis, std::uint32_t account = 2)
-        : id(individual_id(account)), directory(redis.Client()) {
-        std::string error;
-        EXPECT_TRUE(home.open(Endpoint{0x7f000001, 0}, &error)) << error;
-        EXPECT_TRUE(intruder.open(Endpoint{0x7f000001, 0}, &error)) << error;
-        EXPECT_EQ(
-            Directory::PresenceResult::registered,
-            directory->register_presence(id, home.local(), kEpoch, keys.public_key, "Peer", 10000));
-    }
-    // What this member codes its datagrams to `to` with.
-    DatagramKey KeyFor(NetworkedBackend& to) const {
-        PairKeys pair;
-        EXPECT_TRUE(derive_pair_keys(id, keys, to.own_id(), to.public_key(), &pair));
-        return pair.tx;
-    }
-    void Send(NetworkedBackend& to, UdpLink& from, std::uint32_t epoch, std::uint32_t sequence,
-              const std::string& text) {
-        Send(to, from, epoch, sequence, text, KeyFor(to));
-    }
-    void Send(NetworkedBackend& to, UdpLink& from, std::uint32_t epoch, std::uint32_t sequence,
-              const std::string& text, const DatagramKey& with) {
-        std::uint8_t datagram[kMaxDatagramSize];
-        const std::size_t n =
-            encode_datagram({id, epoch, sequence}, {to.own_id(), to.epoch()}, with, text.data(),
-                            std::uint32_t(text.size()), datagram, sizeof datagram);
-        ASSERT_TRUE(from.send(to.endpoint(), datagram, n));
-    }
-};
-
 std::vector<std::string> ReadAll(NetworkedBackend& platform, std::uint64_t from) {
     std::vector<std::string> got;
     char buffer[kMaxPacketSize];
@@ -151,7 +116,7 @@ std::vector<std::string> ReadAll(NetworkedBackend& platform, std::uint64_t from)
 
 // Every field of a member record, as a reader of the directory sees it.
 std::map<std::string, std::string> Record(const RedisServer& redis, std::uint64_t id) {
-    std::istringstream lines(redis.Cli("HGETALL vk:member:" + std::to_string(id)));
+    std::istringstream lines(redis.Cli("HGETALL 'vk:{" + std::to_string(id) + "}:presence'"));
     std::map<std::string, std::string> out;
     std::string field, value;
     while (std::getline(lines, field) && std::getline(lines, value)) {
@@ -217,7 +182,9 @@ TEST(OnlineRedis, ForgedForeignAndReplayedDatagramsAreDroppedAndRealTrafficIsTak
         [&](const void* r) { response = int(static_cast<const LobbyEnter*>(r)->response); });
     ASSERT_TRUE(RunUntil(
         frame, [&] { return response != 0; }, kWaitMs));
-    ASSERT_EQ(kEnterSuccess, peer.directory->join_lobby(account_of(lobby), peer.id));
+    // The hand member asks the owner in, as a member's program does: its
+    // first datagram to the owner.
+    peer.Knock(platform, lobby, 1);
     ASSERT_TRUE(RunUntil(
         frame,
         [&] {
@@ -228,15 +195,15 @@ TEST(OnlineRedis, ForgedForeignAndReplayedDatagramsAreDroppedAndRealTrafficIsTak
     ASSERT_TRUE(platform.accept_p2p_session(peer.id));  // reads its key from the directory
     ASSERT_TRUE(other.accept_p2p_session(peer.id));
     const std::uint32_t e = HandMember::kEpoch;
-    peer.Send(platform, peer.home, e, 1, "genuine");
-    peer.Send(platform, peer.home, e, 1, "replayed");
+    peer.Send(platform, peer.home, e, 2, "genuine");
+    peer.Send(platform, peer.home, e, 2, "replayed");
     // What an attacker who knows the id and session but not the key sends
     // from the member's own address: it must not freeze the later traffic.
     peer.Send(platform, peer.home, e, 0xFFFFFFFF, "forged", new_key_pair().secret);
-    peer.Send(platform, peer.intruder, e, 2, "foreign address");
-    peer.Send(platform, peer.home, e + 1, 3, "other session");
-    peer.Send(platform, peer.home, e, 4, "next");
-    peer.Send(platform, peer.home, e, 5, "and the next");
+    peer.Send(platform, peer.intruder, e, 3, "foreign address");
+    peer.Send(platform, peer.home, e + 1, 4, "other session");
+    peer.Send(platform, peer.home, e, 5, "next");
+    peer.Send(platform, peer.home, e, 6, "and the next");
 
     std::vector<std::string> got;
     ASSERT_TRUE(RunUntil(
@@ -282,8 +249,8 @@ TEST(OnlineRedis, ForgedForeignAndReplayedDatagramsAreDroppedAndRealTrafficIsTak
             ++forged[t.to];
         }
     }
-    peer.Send(platform, peer.home, e, 6, "still genuine");
-    peer.Send(other, peer.home, e, 7, "genuine too");
+    peer.Send(platform, peer.home, e, 7, "still genuine");
+    peer.Send(other, peer.home, e, 8, "genuine too");
     std::vector<std::string> at_other;
     got.clear();
     ASSERT_TRUE(RunUntil(
@@ -330,7 +297,7 @@ TEST(OnlineRedis, ForgedDatagramsCostNoLookupAndMadeUpSendersAtMostOneAFrame) {
                          [&] { return !ReadAll(platform, peer.id).empty(); }, kWaitMs));
     constexpr int kDatagrams = 200;
     // A known sender's datagrams under a wrong key: dropped, nothing asked.
-    long long before = CommandCalls(redis, "hmget");
+    long long before = CommandCalls(redis, "fcall_ro");
     for (int i = 0; i < kDatagrams; ++i) {
         peer.Send(platform, peer.home, HandMember::kEpoch, std::uint32_t(i + 2), "forged",
                   new_key_pair().secret);
@@ -338,9 +305,9 @@ TEST(OnlineRedis, ForgedDatagramsCostNoLookupAndMadeUpSendersAtMostOneAFrame) {
     ASSERT_TRUE(RunUntil([&] { platform.run_callbacks(); },
                          [&] { return platform.datagram_drops().code >= kDatagrams; }, kWaitMs))
         << "code drops: " << platform.datagram_drops().code;
-    EXPECT_EQ(before, CommandCalls(redis, "hmget")) << "a forged datagram cost a lookup";
+    EXPECT_EQ(before, CommandCalls(redis, "fcall_ro")) << "a forged datagram cost a lookup";
     // Made-up senders: each frame asks the directory about one of them at most.
-    before = CommandCalls(redis, "hmget");
+    before = CommandCalls(redis, "fcall_ro");
     UdpLink attacker;
     std::string error;
     ASSERT_TRUE(attacker.open(Endpoint{0x7f000001, 0}, &error)) << error;
@@ -355,7 +322,7 @@ TEST(OnlineRedis, ForgedDatagramsCostNoLookupAndMadeUpSendersAtMostOneAFrame) {
     ASSERT_TRUE(RunUntil([&] { platform.run_callbacks(), ++frames; },
                          [&] { return platform.datagram_drops().unknown >= kDatagrams; }, kWaitMs))
         << "unknown drops: " << platform.datagram_drops().unknown;
-    const long long asked = CommandCalls(redis, "hmget") - before;
+    const long long asked = CommandCalls(redis, "fcall_ro") - before;
     EXPECT_LE(asked, frames) << "lookups against frames run";
     EXPECT_GT(asked, 0) << "unknown senders are looked up, a bounded number";
     EXPECT_TRUE(ReadAll(platform, peer.id).empty());
@@ -383,55 +350,73 @@ TEST(OnlineRedis, ASearcherThatNeverMetTheHostIsLookedUpAndItsProbesTaken) {
     EXPECT_EQ((std::vector<std::string>{"probe", "probe2"}), got);
 }
 
-TEST(OnlineRedis, AMemberWhosePresenceExpiresIsPrunedAndTheOwnerMigrates) {
+TEST(OnlineRedis, AnOwnerWhosePresenceExpiresIsSucceededByTheFirstLiveMember) {
     RedisServer redis;
     ASSERT_TRUE(redis.ready());
     std::unique_ptr<Directory> client = redis.Client();
     Directory& directory = *client;
+    // A room written by hand for an owner whose presence soon lapses, with
+    // the program already in it.
     const std::uint64_t gone = individual_id(2);
     ASSERT_EQ(Directory::PresenceResult::registered,
               directory.register_presence(gone, Endpoint{0x7f000001, 9}, 5, new_presence_key(),
-                                          "Gone", 150));
-    const std::uint32_t n = directory.create_lobby(gone, 4);
-    ASSERT_NE(0u, n);
+                                          "Gone", 300));
+    LobbySnapshot room;
+    room.lobby = lobby_id(2, 7);
+    room.owner = gone;
+    room.max = 4;
+    room.version = 3;
+    room.members = {gone, individual_id(1)};
+    room.data = {{"game", "kept"}};
+    ASSERT_TRUE(directory.write_room(room, 300));
 
     NetworkedBackend platform(Member(redis, 1));
     ASSERT_TRUE(platform.init());
     int response = 0;
     platform.callbacks().register_call_result(
-        platform.join_lobby(lobby_id(n)), LobbyEnter::kId,
+        platform.join_lobby(room.lobby), LobbyEnter::kId,
         [&](const void* r) { response = int(static_cast<const LobbyEnter*>(r)->response); });
     ASSERT_TRUE(
         RunUntil([&] { platform.run_callbacks(); }, [&] { return response != 0; }, kWaitMs));
     ASSERT_EQ(kEnterSuccess, response);
+    EXPECT_EQ(gone, platform.get_lobby_owner(room.lobby));
     std::vector<std::uint64_t> updates;
     platform.callbacks().register_callback(LobbyDataUpdate::kId, [&](const void* r) {
         updates.push_back(static_cast<const LobbyDataUpdate*>(r)->lobby);
     });
-    // Once the presence expires, the next poll prunes the member.
+    // Once the presence expires, the room moves under the first live member.
     ASSERT_TRUE(RunUntil([&] { platform.run_callbacks(); },
-                         [&] { return platform.get_lobby_owner(lobby_id(n)) == individual_id(1); },
-                         5000));
-    EXPECT_EQ(1, platform.get_num_lobby_members(lobby_id(n)));
-    ASSERT_TRUE(
-        RunUntil([&] { platform.run_callbacks(); }, [&] { return !updates.empty(); }, kWaitMs));
-    EXPECT_EQ(lobby_id(n), updates.front());
-    // A join refused for a full lobby and a missing one.
+                         [&] { return platform.get_lobby_owner(room.lobby) == individual_id(1); },
+                         kWaitMs));
+    EXPECT_EQ(1, platform.get_num_lobby_members(room.lobby));
+    EXPECT_EQ(std::string("kept"), platform.get_lobby_data(room.lobby, "game"));
+    ASSERT_FALSE(updates.empty());
+    EXPECT_EQ(room.lobby, updates.front());
+    LobbySnapshot moved;
+    ASSERT_EQ(ReadOutcome::changed, directory.read_room(individual_id(1), 0, 0, &moved));
+    EXPECT_EQ(room.lobby, moved.lobby);
+    EXPECT_EQ(std::vector<std::uint64_t>{individual_id(1)}, moved.members);
+
+    // A join refused for a full room, a missing one, and one whose owner
+    // is gone.
     ASSERT_EQ(Directory::PresenceResult::registered,
               directory.register_presence(individual_id(3), Endpoint{0x7f000001, 9}, 6,
                                           new_presence_key(), "Host", 10000));
-    const std::uint32_t full = directory.create_lobby(individual_id(3), 1);
+    LobbySnapshot full{lobby_id(3, 1), individual_id(3), 1, 1, {individual_id(3)}, {}};
+    ASSERT_TRUE(directory.write_room(full, 10000));
     struct Case {
         std::uint64_t lobby;
         int expected;
-    } cases[] = {{lobby_id(full), kEnterFull}, {lobby_id(999), kEnterDoesNotExist}};
+    } cases[] = {{full.lobby, kEnterFull},
+                 {lobby_id(999), kEnterDoesNotExist},
+                 {lobby_id(2, 7), kEnterDoesNotExist}};
     for (const Case& c : cases) {
         int got = 0;
         platform.callbacks().register_call_result(
             platform.join_lobby(c.lobby), LobbyEnter::kId,
             [&](const void* r) { got = int(static_cast<const LobbyEnter*>(r)->response); });
         ASSERT_TRUE(RunUntil([&] { platform.run_callbacks(); }, [&] { return got != 0; }, kWaitMs));
-        EXPECT_EQ(c.expected, got);
+        EXPECT_EQ(c.expected, got) << "lobby " << c.lobby;
     }
 }
 
@@ -522,7 +507,7 @@ TEST(OnlineRedis, LosingTheAccountToAnotherProgramEndsOnlinePlay) {
     platform.callbacks().register_callback(ServersDisconnected::kId,
                                            [&](const void*) { disconnected = true; });
     // As if the presence had expired and another program had taken it.
-    redis.Cli("DEL vk:member:" + std::to_string(individual_id(8)));
+    redis.Cli("DEL 'vk:{" + std::to_string(individual_id(8)) + "}:presence'");
     std::unique_ptr<Directory> other = redis.Client();
     ASSERT_EQ(Directory::PresenceResult::registered,
               other->register_presence(individual_id(8), Endpoint{0x7f000001, 9}, 77,
@@ -541,27 +526,39 @@ TEST(OnlineRedis, LosingTheAccountToAnotherProgramEndsOnlinePlay) {
     EXPECT_EQ(77u, reg->epoch);
 }
 
-TEST(OnlineRedis, AnOwnerChangeByANonMemberIsUndone) {
+TEST(OnlineRedis, TheOwnersCopyOfItsRoomWinsOverARecordWrittenBehindItsBack) {
     RedisServer redis;
     ASSERT_TRUE(redis.ready());
     NetworkedBackend platform(Member(redis, 1));
     ASSERT_TRUE(platform.init());
-    std::uint64_t lobby = 0;
-    platform.callbacks().register_call_result(
-        platform.create_lobby(2, 4), LobbyCreated::kId,
-        [&](const void* r) { lobby = static_cast<const LobbyCreated*>(r)->lobby; });
-    ASSERT_TRUE(RunUntil([&] { platform.run_callbacks(); }, [&] { return lobby != 0; }, kWaitMs));
-    const std::uint64_t outsider = individual_id(9);
-    const std::string key = "vk:lobby:" + std::to_string(account_of(lobby));
-    // An outsider that can reach the directory writes itself in as owner.
-    redis.Cli("HSET " + key + " owner " + std::to_string(outsider));
-    std::unique_ptr<Directory> client = redis.Client();
-    EXPECT_FALSE(client->set_lobby_data(account_of(lobby), outsider, "game", "taken"));
-    client->leave_lobby(account_of(lobby), outsider);
+    const std::uint64_t lobby = redis_test::CreateRoom(platform, [&] { platform.run_callbacks(); });
+    ASSERT_NE(0u, lobby);
+    ASSERT_TRUE(platform.set_lobby_data(lobby, "game", "ours"));
+    std::unique_ptr<Directory> admin = redis.Client();
+    LobbySnapshot held;
+    ASSERT_TRUE(RunUntil([&] { platform.run_callbacks(); },
+                         [&] {
+                             return admin->read_room(individual_id(1), 0, 0, &held) ==
+                                        ReadOutcome::changed &&
+                                    held.data["game"] == "ours";
+                         },
+                         kWaitMs));
+    // Someone with the directory's every right rewrites the room: another
+    // member, other data. The owner's program writes its own again.
+    LobbySnapshot forged = held;
+    forged.members.push_back(individual_id(9));
+    forged.data["game"] = "taken";
+    ++forged.version;
+    ASSERT_TRUE(admin->write_room(forged, 10000));
+    ASSERT_TRUE(RunUntil([&] { platform.run_callbacks(); },
+                         [&] {
+                             return admin->read_room(individual_id(1), 0, 0, &held) ==
+                                        ReadOutcome::changed &&
+                                    held.data["game"] == "ours" && held.members.size() == 1;
+                         },
+                         kWaitMs));
     EXPECT_EQ(individual_id(1), platform.get_lobby_owner(lobby));
-    EXPECT_EQ(std::to_string(individual_id(1)) + "\n", redis.Cli("HGET " + key + " owner"))
-        << "the owner field was not put back to the member";
-    EXPECT_TRUE(platform.set_lobby_data(lobby, "game", "ours"));
+    EXPECT_EQ(1, platform.get_num_lobby_members(lobby));
     EXPECT_EQ(std::string("ours"), platform.get_lobby_data(lobby, "game"));
 }
 

@@ -149,11 +149,9 @@ TEST(OnlineRedisAvailability, ADirectoryRestartMidMatchKeepsPacketsFlowingAndThe
     ASSERT_TRUE(pair.Meet());
     ASSERT_TRUE(pair.host.set_lobby_data(pair.lobby, "game", "vornakle-test"));
     const std::uint32_t n = account_of(pair.lobby);
+    const std::string key = "'vk:{" + std::to_string(pair.host.own_id()) + "}:room'";
     ASSERT_GT(FramesUntil([&] { pair.Frame(); },
-                          [&] {
-                              return redis.Cli("HGET vk:lobby:" + std::to_string(n) +
-                                               ":data game") == "vornakle-test\n";
-                          },
+                          [&] { return redis.Cli("HGET " + key + " d:game") == "vornakle-test\n"; },
                           1000),
               0);
 
@@ -169,14 +167,13 @@ TEST(OnlineRedisAvailability, ADirectoryRestartMidMatchKeepsPacketsFlowingAndThe
     const std::size_t during_host = pair.at_host.size(), during_member = pair.at_member.size();
 
     ASSERT_TRUE(redis.Start());
-    const std::string key = "vk:lobby:" + std::to_string(n);
+    const std::string both =
+        std::to_string(pair.host.own_id()) + " " + std::to_string(pair.member.own_id()) + "\n";
     const int back = FramesUntil(
         trade,
         [&] {
             return pair.connected_host == 2 && pair.connected_member == 2 &&
-                   redis.Cli("LRANGE " + key + ":members 0 -1") ==
-                       std::to_string(pair.host.own_id()) + "\n" +
-                           std::to_string(pair.member.own_id()) + "\n";
+                   redis.Cli("HGET " + key + " members") == both;
         },
         3000);
     // Past the re-created room's grace (its members' presence lives 1.5 s),
@@ -191,17 +188,17 @@ TEST(OnlineRedisAvailability, ADirectoryRestartMidMatchKeepsPacketsFlowingAndThe
     ASSERT_GT(lost, 0) << out;
     EXPECT_GE(during_host, 190u) << "packets at the host while the directory was away";
     EXPECT_GE(during_member, 190u) << "packets at the member while the directory was away";
-    ASSERT_GT(back, 0) << "members: " << redis.Cli("LRANGE " + key + ":members 0 -1") << out;
+    ASSERT_GT(back, 0) << "members: " << redis.Cli("HGET " + key + " members") << out;
     EXPECT_GT(settled, 0);
-    EXPECT_EQ("vornakle-test\n", redis.Cli("HGET " + key + ":data game"));
-    EXPECT_EQ(std::to_string(pair.host.own_id()) + "\n", redis.Cli("HGET " + key + " owner"));
-    EXPECT_EQ("2\n", redis.Cli("LLEN " + key + ":members"));
+    EXPECT_EQ("vornakle-test\n", redis.Cli("HGET " + key + " d:game"));
+    EXPECT_EQ(std::to_string(pair.lobby) + "\n", redis.Cli("HGET " + key + " lobby"));
+    EXPECT_EQ(both, redis.Cli("HGET " + key + " members"));
     EXPECT_EQ(2, Count(out, "unreachable")) << out;
     EXPECT_EQ(2, Count(out, "is back")) << out;
     EXPECT_EQ(1, Count(out, "room " + std::to_string(n) + " re-created")) << out;
     EXPECT_EQ(2, pair.member.get_num_lobby_members(pair.lobby));
     EXPECT_EQ(pair.host.own_id(), pair.member.get_lobby_owner(pair.lobby));
-    // A room made after the restart does not take the re-created number.
+    // A room made after the restart is another room.
     std::uint64_t other = 0;
     pair.member.callbacks().register_call_result(
         pair.member.create_lobby(kLobbyTypePublic, 2), LobbyCreated::kId,

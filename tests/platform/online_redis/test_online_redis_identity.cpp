@@ -4,14 +4,15 @@
 // start; after the start a refused login or a killed connection is an outage
 // that ends when the login works again; a removed user is shut out while
 // the others play on; an account taken over in a room keeps that room's
-// links until it leaves; the library's version is checked; the functions
-// repair the directory-wide keys a bad write spoilt.
+// links until it leaves; the library's version is checked; no player can
+// write another's presence, room or the roster, by any command or function.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -24,6 +25,7 @@
 #include "platform/online/online_keys.h"
 #include "platform/online/online_redis.h"
 #include "platform/online/online_udp.h"
+#include "tests/platform/online_redis/hand_member.h"
 #include "tests/platform/online_redis/online_pair.h"
 #include "tests/platform/online_redis/redis_fixture.h"
 
@@ -56,8 +58,12 @@ bool PrepareWithPlayers(const RedisServer& redis, std::initializer_list<std::uin
     return true;
 }
 
-std::string MemberKey(std::uint64_t id) {
-    return "vk:member:" + std::to_string(id);
+std::string PresenceKey(std::uint64_t id) {
+    return "'vk:{" + std::to_string(id) + "}:presence'";
+}
+
+std::string RoomKey(std::uint64_t id) {
+    return "'vk:{" + std::to_string(id) + "}:room'";
 }
 
 // An answer of the server refusing a command or a key for the user's rights.
@@ -144,12 +150,14 @@ TEST(OnlineRedisIdentity, APlayerUserIsRefusedEveryAdministratorCommand) {
     EXPECT_EQ("alive\n", redis.Cli("GET vk:canary"));
     EXPECT_EQ("alive\n", redis.Cli("GET elsewhere:key"));
     EXPECT_NE(std::string::npos,
-              redis.Cli("FUNCTION LIST LIBRARYNAME vornakle_directory").find("vk_create"));
+              redis.Cli("FUNCTION LIST LIBRARYNAME vornakle_directory").find("vk_room_write"));
     EXPECT_EQ("player-1\nplayer-2\n", redis.Tool("list"));
     // What a player's program needs still answers.
     EXPECT_FALSE(Refused(redis.CliAs("player-1", Password(1), "FCALL_RO vk_version 0")));
     EXPECT_FALSE(Refused(redis.CliAs("player-1", Password(1),
-                                     "HMGET " + MemberKey(individual_id(2)) + " endpoint")));
+                                     "FCALL_RO vk_presence 1 " + PresenceKey(individual_id(2)))));
+    EXPECT_FALSE(
+        Refused(redis.CliAs("player-1", Password(1), "FCALL_RO vk_roster 1 vk:roster 0 10")));
 }
 
 TEST(OnlineRedisIdentity, AWriteToAnotherAccountsPresenceIsRefusedAndThatAccountPlaysOn) {
@@ -159,7 +167,7 @@ TEST(OnlineRedisIdentity, AWriteToAnotherAccountsPresenceIsRefusedAndThatAccount
     OnlinePair pair(Player(redis, 1, Password(1)), Player(redis, 2, Password(2)));
     ASSERT_TRUE(pair.Meet());
     const std::uint64_t b = pair.member.own_id();
-    const std::string key = MemberKey(b);
+    const std::string key = PresenceKey(b);
     const std::string fields = "HMGET " + key + " endpoint epoch key name";
     const std::string before = redis.Cli(fields);
     std::istringstream parts(before);
@@ -176,9 +184,9 @@ TEST(OnlineRedisIdentity, AWriteToAnotherAccountsPresenceIsRefusedAndThatAccount
         "DEL " + key,
         "PEXPIRE " + key + " 1",
         "SET " + key + ":extra x",
-        "FCALL vk_register 0 vk: " + std::to_string(b) + " 127.0.0.1:9 " + epoch + " Evil " +
+        "FCALL vk_register 2 " + key + " " + RoomKey(b) + " 127.0.0.1:9 " + epoch + " Evil " +
             code_key + " 60000",
-        "FCALL vk_remove_presence 0 vk: " + std::to_string(b) + " " + epoch + " " + code_key,
+        "FCALL vk_remove_presence 1 " + key + " " + epoch + " " + code_key,
     };
     for (const std::string& write : writes) {
         const std::string answer = redis.CliAs("player-1", Password(1), write);
@@ -237,7 +245,7 @@ TEST(OnlineRedisIdentity, AUserThatDoesNotOwnItsAccountIsRefusedAtTheStart) {
         config.directory_password = c.password;
         redis_test::ExpectStart(config, c.starts, c.reason, c.what);
     }
-    EXPECT_EQ("0\n", redis.Cli("EXISTS " + MemberKey(individual_id(7))));
+    EXPECT_EQ("0\n", redis.Cli("EXISTS " + PresenceKey(individual_id(7))));
     // Without QZ_ONLINE_ACCOUNT a player's user plays its own account.
     setenv("QZ_ONLINE_DIRECTORY", redis.address().c_str(), 1);
     setenv("QZ_ONLINE_DIRECTORY_USER", "player-5", 1);
@@ -266,8 +274,7 @@ TEST(OnlineRedisIdentity, AKilledConnectionOrAChangedPasswordIsAnOutageUntilTheL
         ASSERT_TRUE(PrepareWithPlayers(redis, {1, 2}));
         OnlinePair pair(Player(redis, 1, Password(1)), Player(redis, 2, Password(2)));
         ASSERT_TRUE(pair.Meet());
-        const std::string members =
-            "LRANGE vk:lobby:" + std::to_string(account_of(pair.lobby)) + ":members 0 -1";
+        const std::string members = "HGET " + RoomKey(pair.host.own_id()) + " members";
         const std::string both = redis.Cli(members);
         testing::internal::CaptureStdout();
         if (c.change_password) {
@@ -387,15 +394,11 @@ TEST(OnlineRedisIdentity, AnAccountTakenOverInARoomKeepsItsLinksUntilItLeavesThe
         [&](const void* r) { lobby = static_cast<const LobbyCreated*>(r)->lobby; });
     ASSERT_TRUE(RunUntil([&] { platform.run_callbacks(); }, [&] { return lobby != 0; }, kWaitMs));
     // A peer in the room, at a socket of the test's own.
-    UdpLink peer_socket;
-    std::string error;
-    ASSERT_TRUE(peer_socket.open(Endpoint{0x7f000001, 0}, &error)) << error;
-    const std::uint64_t peer = individual_id(9);
+    redis_test::HandMember hand(redis, 9);
+    UdpLink& peer_socket = hand.home;
+    const std::uint64_t peer = hand.id;
     std::unique_ptr<Directory> admin = redis.Client();
-    ASSERT_EQ(
-        Directory::PresenceResult::registered,
-        admin->register_presence(peer, peer_socket.local(), 5, new_presence_key(), "Peer", 60000));
-    ASSERT_EQ(1, admin->join_lobby(account_of(lobby), peer));
+    hand.Knock(platform, lobby, 1);
     auto arrived = [&] {
         std::uint8_t buffer[kMaxDatagramSize];
         Endpoint from;
@@ -416,7 +419,7 @@ TEST(OnlineRedisIdentity, AnAccountTakenOverInARoomKeepsItsLinksUntilItLeavesThe
     testing::internal::CaptureStdout();
     int down = 0;
     platform.callbacks().register_callback(ServersDisconnected::kId, [&](const void*) { ++down; });
-    redis.Cli("DEL " + MemberKey(individual_id(8)));
+    redis.Cli("DEL " + PresenceKey(individual_id(8)));
     ASSERT_EQ(Directory::PresenceResult::registered,
               admin->register_presence(individual_id(8), Endpoint{0x7f000001, 9}, 77,
                                        new_presence_key(), "Other", 60000));
@@ -519,103 +522,122 @@ TEST(OnlineRedisIdentity, AMissingOrOtherLibraryIsLoadedByTheDefaultUserAndRefus
     }
 }
 
-// [SECTION] Repairs
+// [SECTION] Another player's keys
 
-TEST(OnlineRedisIdentity, ASpoiltIndexOrCounterIsRepairedAndReportedOnceAndRoomsWorkAgain) {
-    struct Case {
-        const char* what;
-        std::vector<std::string> writes;  // by a player, as redis-cli arguments
-        std::string said;
-    } cases[] = {
-        {"an index that is a string",
-         {"SET vk:lobbies x"},
-         "vk:lobbies (a string, not a set) replaced by an empty index"},
-        {"an index that is a list", {"DEL vk:lobbies", "RPUSH vk:lobbies 1"}, "vk:lobbies (a list"},
-        {"a counter at its limit",
-         {"SET vk:lobby:next 4294967295"},
-         "vk:lobby:next (at the limit of lobby numbers) wrapped to 0"},
-        {"a counter that is not a number",
-         {"SET vk:lobby:next lots"},
-         "vk:lobby:next (not a number) replaced by 0"},
-        {"a counter that is a hash",
-         {"DEL vk:lobby:next", "HSET vk:lobby:next a b"},
-         "vk:lobby:next (a hash) replaced by 0"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        RedisServer redis;
-        REDIS_TEST_REQUIRE(redis);
-        ASSERT_TRUE(PrepareWithPlayers(redis, {1, 2, 3}));
-        NetworkedBackend a(Player(redis, 1, Password(1))), b(Player(redis, 2, Password(2)));
-        ASSERT_TRUE(a.init());
-        ASSERT_TRUE(b.init());
-        auto frame = [&] {
-            a.run_callbacks();
-            b.run_callbacks();
-        };
-        auto create = [&](NetworkedBackend& p) {
-            std::uint64_t lobby = 0;
-            int result = 0;
-            p.callbacks().register_call_result(
-                p.create_lobby(kLobbyTypePublic, 4), LobbyCreated::kId, [&](const void* r) {
-                    result = static_cast<const LobbyCreated*>(r)->result;
-                    lobby = static_cast<const LobbyCreated*>(r)->lobby;
-                });
-            RunUntil(
-                frame, [&] { return result != 0; }, kWaitMs);
-            return lobby;
-        };
-        // The rooms B's list shows.
-        auto listed = [&] {
-            std::vector<std::uint64_t> rooms;
-            bool done = false;
-            b.callbacks().register_call_result(
-                b.request_lobby_list(), LobbyMatchList::kId, [&](const void* r) {
-                    for (std::uint32_t i = 0;
-                         i < static_cast<const LobbyMatchList*>(r)->lobbies_matching; ++i) {
-                        rooms.push_back(b.get_lobby_by_index(int(i)));
-                    }
-                    done = true;
-                });
-            RunUntil(
-                frame, [&] { return done; }, kWaitMs);
-            std::sort(rooms.begin(), rooms.end());
-            return rooms;
-        };
-        const std::uint64_t first = create(a);
-        ASSERT_NE(0u, first);
-        ASSERT_EQ(std::vector<std::uint64_t>{first}, listed());
+// Every write a player's user can try on a key: by field, list member,
+// expiry, deletion and every kind of value.
+std::vector<std::string> WritesOn(const std::string& key) {
+    return {"HSET " + key + " members 1",
+            "HSET " + key + " owner 1",
+            "HSET " + key + " d:invalid_lobby 1",
+            "HDEL " + key + " members",
+            "DEL " + key,
+            "UNLINK " + key,
+            "PEXPIRE " + key + " 1",
+            "EXPIRE " + key + " 1",
+            "PERSIST " + key,
+            "RENAME " + key + " 'vk:{1}:x'",
+            "SET " + key + " x",
+            "RPUSH " + key + " 1",
+            "LREM " + key + " 0 1",
+            "SADD " + key + " 1",
+            "ZADD " + key + " 1 1",
+            "ZREM " + key + " 1",
+            "INCR " + key,
+            "RESTORE " + key + " 0 x REPLACE"};
+}
 
-        testing::internal::CaptureStdout();
-        std::string answers;
-        for (const std::string& write : c.writes) {
-            answers += redis.CliAs("player-3", Password(3), write);
-        }
-        // A's room is listed again (its owner's reads put it back), and B
-        // can make a room of its own that is listed beside it.
-        const bool first_back = RunUntil(
-            frame, [&] { return listed() == std::vector<std::uint64_t>{first}; }, kWaitMs);
-        const std::uint64_t second = create(b);
-        std::vector<std::uint64_t> both{first, second};
-        std::sort(both.begin(), both.end());
-        const bool both_listed =
-            second != 0 && RunUntil(
-                               frame, [&] { return listed() == both; }, kWaitMs);
-        // More rooms and lists say nothing more.
-        const std::uint64_t third = create(b);
-        listed();
-        std::fflush(stdout);
-        const std::string out = testing::internal::GetCapturedStdout();
-        // Lobby keys are written by players: the bad write is one of theirs.
-        EXPECT_FALSE(Refused(answers)) << answers;
-        EXPECT_TRUE(first_back) << out;
-        EXPECT_NE(0u, second) << out;
-        EXPECT_TRUE(both_listed) << out;
-        EXPECT_NE(0u, third);
-        EXPECT_TRUE(is_lobby_id(second));
-        EXPECT_EQ(1, Count(out, "could not read: " + c.said)) << out;
-        EXPECT_EQ(0, Count(out, "malformed")) << out;
+TEST(OnlineRedisIdentity, APlayerCannotWriteAnotherPlayersPresenceRoomOrTheRoster) {
+    RedisServer redis;
+    REDIS_TEST_REQUIRE(redis);
+    ASSERT_TRUE(PrepareWithPlayers(redis, {1, 2, 3}));
+    OnlinePair pair(Player(redis, 1, Password(1)), Player(redis, 2, Password(2)));
+    ASSERT_TRUE(pair.Meet());
+    ASSERT_TRUE(pair.host.set_lobby_data(pair.lobby, "phase", "lobby"));
+    const std::uint64_t host = pair.host.own_id(), member = pair.member.own_id();
+    auto trade = [&] { pair.Trade(); };
+    ASSERT_TRUE(RunUntil(
+        trade,
+        [&] { return std::string(pair.member.get_lobby_data(pair.lobby, "phase")) == "lobby"; },
+        kWaitMs));
+    const std::string keys[] = {PresenceKey(host), RoomKey(host), PresenceKey(member),
+                                RoomKey(member), "vk:roster"};
+    std::map<std::string, std::string> before;
+    for (const std::string& key : keys) {
+        before[key] = redis.Cli("DUMP " + key);
     }
+    std::vector<std::string> attempts;
+    for (const std::string& key : keys) {
+        const auto writes = WritesOn(key);
+        attempts.insert(attempts.end(), writes.begin(), writes.end());
+    }
+    // Every function, named with the others' keys.
+    const std::string lobby = std::to_string(pair.lobby);
+    for (std::uint64_t id : {host, member}) {
+        const std::string p = PresenceKey(id), r = RoomKey(id);
+        attempts.insert(attempts.end(),
+                        {"FCALL vk_register 2 " + p + " " + r + " 127.0.0.1:9 9 Evil " +
+                             std::string(64, 'a') + " 60000",
+                         "FCALL vk_remove_presence 1 " + p + " 9 " + std::string(64, 'a'),
+                         "FCALL vk_room_write 2 " + r + " " + p + " 60000 " + lobby + " 4 99 '" +
+                             std::to_string(individual_id(3)) + "'",
+                         "FCALL vk_room_write 2 " + r + " " + PresenceKey(individual_id(3)) +
+                             " 60000 " + lobby + " 4 99 '" + std::to_string(individual_id(3)) + "'",
+                         "FCALL vk_room_drop 1 " + r + " " + lobby,
+                         "FCALL vk_enroll 1 vk:roster " + std::to_string(individual_id(3)) + " 3"});
+    }
+    testing::internal::CaptureStdout();
+    for (const std::string& attempt : attempts) {
+        const std::string answer = redis.CliAs("player-3", Password(3), attempt);
+        EXPECT_TRUE(Refused(answer)) << attempt << " answered: " << answer;
+    }
+    // The room plays on: packets and data both ways, the same owner and
+    // members, nobody gone, for several refreshes of the presences.
+    const bool data = pair.host.set_lobby_data(pair.lobby, "phase", "battle");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(4500);
+    FramesUntil(
+        trade, [&] { return std::chrono::steady_clock::now() > end; }, 100000);
+    std::fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(data);
+    EXPECT_EQ(std::string("battle"), pair.member.get_lobby_data(pair.lobby, "phase"));
+    EXPECT_EQ(host, pair.member.get_lobby_owner(pair.lobby));
+    EXPECT_EQ(host, pair.host.get_lobby_owner(pair.lobby));
+    EXPECT_EQ(2, pair.member.get_num_lobby_members(pair.lobby));
+    EXPECT_EQ(2, pair.host.get_num_lobby_members(pair.lobby));
+    EXPECT_EQ(before["vk:roster"], redis.Cli("DUMP vk:roster"));
+    EXPECT_EQ(before[PresenceKey(member)], redis.Cli("DUMP " + PresenceKey(member)));
+    EXPECT_GE(pair.at_host.size(), std::size_t(pair.traded) * 9 / 10);
+    EXPECT_GE(pair.at_member.size(), std::size_t(pair.traded) * 9 / 10);
+    EXPECT_EQ(0, pair.disconnected_host + pair.disconnected_member) << out;
+    EXPECT_EQ(0, Count(out, "online:")) << out;
+}
+
+TEST(OnlineRedisIdentity, ASpoiltOwnPresenceIsReplacedAndReportedOnce) {
+    RedisServer redis;
+    REDIS_TEST_REQUIRE(redis);
+    NetworkConfig config = Member(redis, 4);
+    config.presence_ttl_ms = 600;  // refreshed every 200 ms
+    NetworkedBackend platform(config);
+    ASSERT_TRUE(platform.init());
+    testing::internal::CaptureStdout();
+    const std::string key = PresenceKey(platform.own_id());
+    redis.Cli("DEL " + key);
+    redis.Cli("SET " + key + " spoilt");
+    const bool replaced = RunUntil([&] { platform.run_callbacks(); },
+                                   [&] { return redis.Cli("TYPE " + key) == "hash\n"; }, kWaitMs);
+    redis.Cli("DEL " + key);
+    redis.Cli("SET " + key + " spoilt");
+    const bool again = RunUntil([&] { platform.run_callbacks(); },
+                                [&] { return redis.Cli("TYPE " + key) == "hash\n"; }, kWaitMs);
+    FramesUntil([&] { platform.run_callbacks(); }, [] { return false; }, 20);
+    std::fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(replaced);
+    EXPECT_TRUE(again);
+    EXPECT_EQ(1, Count(out, "could not read: vk:{" + std::to_string(platform.own_id()) +
+                                "}:presence (a string, not a hash) replaced"))
+        << out;
 }
 
 }  // namespace

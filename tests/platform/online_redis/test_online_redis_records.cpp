@@ -1,7 +1,8 @@
 // Directory records the networked backend did not write itself: malformed
-// lobby and member records are skipped and reported once, never fail a
-// list; a member list pushed far past the lobby's maximum is trimmed to it,
-// and read once per change.
+// rooms and member records are skipped and reported once, never fail a
+// list; a room record pushed past its bounds is refused by its readers,
+// whose copies keep to the room's maximum, and its owner writes its own
+// again; a followed room is read once per change.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -24,44 +25,48 @@ using redis_test::Member;
 using redis_test::OnlinePair;
 using redis_test::RedisServer;
 
-TEST(OnlineRedisRecords, MalformedLobbiesAreSkippedByListsAndJoinsAndReportedOnce) {
+std::string RoomKey(std::uint64_t id) {
+    return "'vk:{" + std::to_string(id) + "}:room'";
+}
+
+TEST(OnlineRedisRecords, MalformedRoomsAreSkippedByListsAndJoinsAndReportedOnce) {
     RedisServer redis;
     ASSERT_TRUE(redis.ready());
     std::unique_ptr<Directory> client = redis.Client();
     Directory& directory = *client;
-    const std::uint64_t host = individual_id(9);
-    ASSERT_EQ(Directory::PresenceResult::registered,
-              directory.register_presence(host, Endpoint{0x7f000001, 9}, 5, new_presence_key(),
-                                          "Host", 30000));
-    const std::uint32_t good = directory.create_lobby(host, 4);
-    ASSERT_NE(0u, good);
-    ASSERT_TRUE(directory.set_lobby_data(good, host, "game", "t"));
-    const std::string owner = std::to_string(host);
-    // Each case is a well-formed record with one fault put in; K is its key.
+    auto host = [&](std::uint64_t id) {
+        EXPECT_EQ(Directory::PresenceResult::registered,
+                  directory.register_presence(id, Endpoint{0x7f000001, 9}, 5, new_presence_key(),
+                                              "Host", 30000));
+        EXPECT_TRUE(directory.enroll(id));
+        LobbySnapshot room{lobby_id(account_of(id), 1), id, 4, 1, {id}, {{"game", "t"}}};
+        EXPECT_TRUE(directory.write_room(room, 30000));
+        return room.lobby;
+    };
+    const std::uint64_t good = host(individual_id(9));
+    // Each case is a well-formed room with one fault put in; @ is its key.
     struct Case {
         const char* what;
         std::vector<std::string> fault;  // redis-cli arguments
     } cases[] = {
-        {"max not a number", {"HSET K max lots"}},
-        {"max missing", {"HDEL K max"}},
-        {"owner not a number", {"HSET K owner someone"}},
-        {"record not a hash", {"DEL K", "SET K x"}},
-        {"members not a list", {"DEL K:members", "HSET K:members a b"}},
-        {"data not a hash", {"SET K:data x"}},
-        {"version not a number", {"SET K:version abc"}},
+        {"max not a number", {"HSET @ max lots"}},
+        {"max missing", {"HDEL @ max"}},
+        {"lobby not a lobby id", {"HSET @ lobby 5"}},
+        {"record not a hash", {"DEL @", "SET @ x"}},
+        {"a member that is not an id", {"HSET @ members 'a b'"}},
+        {"more members than its maximum", {"HSET @ members '1 2 3 4 5'"}},
+        {"version not a number", {"HSET @ version abc"}},
+        {"too large to read",
+         {"EVAL \"redis.call('HSET', KEYS[1], 'd:big', string.rep('a', 300000))\" 1 @"}},
     };
-    std::vector<std::uint32_t> numbers;
+    std::vector<std::uint64_t> hosts;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const std::uint32_t n = 100 + std::uint32_t(i);
-        numbers.push_back(n);
-        const std::string key = "vk:lobby:" + std::to_string(n);
-        std::vector<std::string> commands{"HSET K owner " + owner + " max 4",
-                                          "RPUSH K:members " + owner, "SET K:version 1",
-                                          "SADD vk:lobbies " + std::to_string(n)};
-        commands.insert(commands.end(), cases[i].fault.begin(), cases[i].fault.end());
-        for (std::string command : commands) {
-            if (const std::size_t at = command.find(" K"); at != std::string::npos) {
-                command.replace(at + 1, 1, key);
+        const std::uint64_t id = individual_id(100 + std::uint32_t(i));
+        hosts.push_back(id);
+        host(id);
+        for (std::string command : cases[i].fault) {
+            if (const std::size_t at = command.find('@'); at != std::string::npos) {
+                command.replace(at, 1, RoomKey(id));
             }
             redis.Cli(command);
         }
@@ -86,10 +91,10 @@ TEST(OnlineRedisRecords, MalformedLobbiesAreSkippedByListsAndJoinsAndReportedOnc
         found.push_back(platform.get_lobby_by_index(0));
     }
     std::vector<int> responses;
-    for (std::uint32_t n : numbers) {
+    for (std::uint64_t id : hosts) {
         int response = 0;
         platform.callbacks().register_call_result(
-            platform.join_lobby(lobby_id(n)), LobbyEnter::kId,
+            platform.join_lobby(lobby_id(account_of(id), 1)), LobbyEnter::kId,
             [&](const void* r) { response = int(static_cast<const LobbyEnter*>(r)->response); });
         FramesUntil([&] { platform.run_callbacks(); }, [&] { return response != 0; }, 2000);
         responses.push_back(response);
@@ -97,24 +102,26 @@ TEST(OnlineRedisRecords, MalformedLobbiesAreSkippedByListsAndJoinsAndReportedOnc
     std::fflush(stdout);
     const std::string out = testing::internal::GetCapturedStdout();
     for (std::uint64_t lobby : found) {
-        EXPECT_EQ(lobby_id(good), lobby);
+        EXPECT_EQ(good, lobby);
     }
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].what);
         EXPECT_EQ(kEnterError, responses[i]);
-        EXPECT_EQ(1, Count(out, "malformed record (lobby " + std::to_string(numbers[i]) + ")"))
+        EXPECT_EQ(1,
+                  Count(out, "malformed record (room of member " + std::to_string(hosts[i]) + ")"))
             << out;
     }
-    // The good lobby is still there and whole.
-    EXPECT_EQ(std::to_string(host) + "\n",
-              redis.Cli("LRANGE vk:lobby:" + std::to_string(good) + ":members 0 -1"));
+    // The good room is still there and whole.
+    LobbySnapshot room;
+    ASSERT_EQ(ReadOutcome::changed, directory.read_room(individual_id(9), 0, 0, &room));
+    EXPECT_EQ(std::vector<std::uint64_t>{individual_id(9)}, room.members);
 }
 
 TEST(OnlineRedisRecords, AMalformedMemberRecordFailsTheSessionAndIsReportedOnce) {
     RedisServer redis;
     ASSERT_TRUE(redis.ready());
     const std::uint64_t peer = individual_id(33);
-    redis.Cli("HSET vk:member:" + std::to_string(peer) + " endpoint nowhere epoch 1");
+    redis.Cli("HSET 'vk:{" + std::to_string(peer) + "}:presence' endpoint nowhere epoch 1");
     NetworkedBackend platform(Member(redis, 1));
     ASSERT_TRUE(platform.init());
     int fails = 0;
@@ -143,40 +150,43 @@ TEST(OnlineRedisRecords, AMalformedMemberRecordFailsTheSessionAndIsReportedOnce)
     EXPECT_EQ(1, Count(out, "malformed record (member " + std::to_string(peer) + ")")) << out;
 }
 
-TEST(OnlineRedisRecords, AMemberListPushedPastTheMaximumIsTrimmedAndReadOncePerChange) {
+TEST(OnlineRedisRecords, ARoomPushedPastItsBoundsIsRefusedByReadersAndItsOwnerWritesItsOwnAgain) {
     RedisServer redis;
     ASSERT_TRUE(redis.ready());
     OnlinePair pair(Member(redis, 1), Member(redis, 2));
     ASSERT_TRUE(pair.Meet());
-    const std::string key = "vk:lobby:" + std::to_string(account_of(pair.lobby)) + ":members";
-    const std::uint64_t reads_before = pair.host.lobby_reads() + pair.member.lobby_reads();
-    // 40,000 ids nobody registered, appended behind the two members (the
-    // script answers the length it left, before any prune can run).
-    ASSERT_EQ("40002\n",
-              redis.Cli("EVAL \"for i = 1, 40000 do redis.call('RPUSH', KEYS[1], 1000000 + i) "
-                        "end return redis.call('LLEN', KEYS[1])\" 1 " +
-                        key));
+    const std::string key = RoomKey(pair.host.own_id());
+    const std::uint64_t reads_before = pair.member.lobby_reads();
+    testing::internal::CaptureStdout();
+    // 40,000 ids nobody registered put in the member list behind the owner's
+    // back (the script answers how many it wrote).
+    ASSERT_EQ("40000\n", redis.Cli("EVAL \"local t = {} for i = 1, 40000 do t[i] = 1000000 + i end "
+                                   "redis.call('HSET', KEYS[1], 'members', table.concat(t, ' ')) "
+                                   "return #t\" 1 " +
+                                   key));
     int largest = 0;
+    const std::string both =
+        std::to_string(pair.host.own_id()) + " " + std::to_string(pair.member.own_id()) + "\n";
     const int frames = FramesUntil(
         [&] {
             pair.Frame();
             largest = std::max({largest, pair.host.get_num_lobby_members(pair.lobby),
                                 pair.member.get_num_lobby_members(pair.lobby)});
         },
-        [&] { return redis.Cli("LLEN " + key) == "2\n"; }, 2000);
-    ASSERT_GT(frames, 0) << "length " << redis.Cli("LLEN " + key);
-    // Quiet afterwards: no more reads of the list.
+        [&] { return redis.Cli("HGET " + key + " members") == both; }, 2000);
+    // Quiet afterwards: no more reads of the room.
     FramesUntil([&] { pair.Frame(); }, [] { return false; }, 100);
-    const std::uint64_t reads = pair.host.lobby_reads() + pair.member.lobby_reads() - reads_before;
-    EXPECT_LE(largest, 4) << "members seen in a copy of a lobby for 4";
-    EXPECT_EQ(
-        std::to_string(pair.host.own_id()) + "\n" + std::to_string(pair.member.own_id()) + "\n",
-        redis.Cli("LRANGE " + key + " 0 -1"));
+    std::fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_GT(frames, 0) << "members " << redis.Cli("HGET " + key + " members").substr(0, 200);
+    const std::uint64_t reads = pair.member.lobby_reads() - reads_before;
+    EXPECT_LE(largest, 2) << "members seen in a copy of the room";
     EXPECT_EQ(2, pair.host.get_num_lobby_members(pair.lobby));
-    // Each side read the room once per change it saw: the trim and the prunes
-    // (at most one a member dropped), never once per member or per frame.
-    EXPECT_GE(reads, 2u);
-    EXPECT_LE(reads, 2u * 3u);
+    EXPECT_EQ(2, pair.member.get_num_lobby_members(pair.lobby));
+    EXPECT_EQ(pair.host.own_id(), pair.member.get_lobby_owner(pair.lobby));
+    EXPECT_LE(Count(out, "malformed record (room of member"), 1) << out;
+    // The member read the room once per change it saw, never once a frame.
+    EXPECT_LE(reads, 3u);
 }
 
 }  // namespace

@@ -1,0 +1,470 @@
+// The directory worker's rooms: the one this account hosts (created,
+// written whole on every change, kept against lapsed members and a lost
+// record) and the ones it follows at their owners' keys, with the owner
+// succession every member computes alike. Runs on the worker thread only.
+#include "platform/online/online_worker.h"
+
+#include <algorithm>
+#include <random>
+#include <set>
+
+#include "platform/online/online_ids.h"
+
+namespace platform::online {
+
+namespace {
+
+bool has(const std::vector<std::uint64_t>& list, std::uint64_t id) {
+    return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+bool passes(const LobbySnapshot& room, const std::vector<LobbyFilter>& filters) {
+    for (const LobbyFilter& f : filters) {
+        auto it = room.data.find(f.key);
+        const bool equal = it != room.data.end() ? it->second == f.value : f.value.empty();
+        if (equal != f.equal) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+DirectoryWorker::Tracked* DirectoryWorker::owned(std::uint64_t lobby) {
+    auto it = tracked_.find(lobby);
+    return it != tracked_.end() && it->second.room.owner == settings_.id ? &it->second : nullptr;
+}
+
+bool DirectoryWorker::write(Tracked& room) {
+    std::string why;
+    if (directory_.write_room(room.room, settings_.presence_ttl_ms, &why)) {
+        return true;
+    }
+    // A refusal for memory is said by report_memory(); the copy here stays
+    // the room's, and keep_owned() writes it again.
+    if (directory_.healthy() && why.compare(0, 3, "OOM") != 0) {
+        report_malformed("room " + std::to_string(account_of(room.room.lobby)) +
+                         " of this member (the directory refused it: " + why + ")");
+    }
+    return false;
+}
+
+// [SECTION] Orders
+
+void DirectoryWorker::create(DirectoryOrder& order, DirectoryEvent& e) {
+    e.kind = DirectoryEvent::created;
+    e.lobby = 0;
+    e.reachable = connected_ && directory_.healthy();
+    if (!e.reachable || order.max_members < 1 || order.max_members > 250) {
+        return;
+    }
+    // An account hosts one room at a time: one it hosted before goes.
+    for (auto it = tracked_.begin(); it != tracked_.end();) {
+        if (it->second.room.owner == settings_.id) {
+            directory_.drop_room(settings_.id, it->first);
+            it = tracked_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (serial_ == 0) {
+        std::random_device random;
+        serial_ = random();
+    }
+    Tracked room;
+    do {
+        room.room.lobby = lobby_id(account_of(settings_.id), ++serial_);
+    } while (tracked_.count(room.room.lobby));
+    room.room.owner = settings_.id;
+    room.room.max = order.max_members;
+    room.room.version = 1;
+    room.room.members = {settings_.id};
+    if (!write(room)) {
+        return;
+    }
+    e.lobby = room.room.lobby;
+    e.snapshot = room.room;
+    tracked_[e.lobby] = std::move(room);
+}
+
+void DirectoryWorker::list(DirectoryOrder& order, DirectoryEvent& e) {
+    e.kind = DirectoryEvent::listed;
+    e.reachable = false;
+    if (!connected_ || !directory_.healthy()) {
+        return;
+    }
+    // Each request goes on through the roster from where the last one
+    // stopped, so repeated searches see every room however many there are.
+    const std::uint32_t start = roster_cursor_;
+    std::uint32_t cursor = start;
+    bool wrapped = false;
+    int examined = 0;
+    std::set<std::uint64_t> seen;
+    while (examined < Directory::kListExamined &&
+           e.lobbies.size() < std::size_t(Directory::kListAnswered)) {
+        const int asked = std::min(Directory::kRosterSlice, Directory::kListExamined - examined);
+        std::uint32_t last = cursor;
+        bool malformed = false;
+        const auto slice = directory_.roster_after(cursor, asked, &last, &malformed);
+        if (!slice) {
+            if (malformed) {
+                report_malformed("roster " + directory_.roster_key());
+            }
+            return;
+        }
+        if (last == cursor) {
+            // The end of the roster (or a slice that does not move on):
+            // once round from the start at most.
+            if (wrapped || start == 0) {
+                cursor = 0;
+                break;
+            }
+            wrapped = true;
+            cursor = 0;
+            continue;
+        }
+        std::vector<std::uint64_t> owners;
+        for (std::uint64_t id : *slice) {
+            if (id != settings_.id && !(wrapped && account_of(id) > start)) {
+                owners.push_back(id);
+            }
+        }
+        const std::vector<Directory::RoomAnswer> rooms = directory_.read_rooms(owners);
+        if (!directory_.healthy()) {
+            return;
+        }
+        cursor = wrapped ? std::min(last, start) : last;
+        for (std::size_t i = 0; i < rooms.size(); ++i) {
+            ++examined;
+            const Directory::RoomAnswer& a = rooms[i];
+            if (a.outcome == ReadOutcome::malformed) {
+                report_malformed("room of member " + std::to_string(owners[i]));
+            }
+            if (a.outcome != ReadOutcome::changed || !a.owner_live ||
+                a.room.members.size() >= std::size_t(a.room.max) ||
+                !passes(a.room, order.filters) || !seen.insert(a.room.lobby).second) {
+                continue;
+            }
+            e.lobbies.push_back(a.room);
+            if (e.lobbies.size() >= std::size_t(Directory::kListAnswered)) {
+                cursor = account_of(owners[i]);  // the next request starts past it
+                break;
+            }
+        }
+        if (wrapped && last >= start) {
+            break;  // round once
+        }
+    }
+    roster_cursor_ = cursor;
+    e.reachable = true;
+}
+
+bool DirectoryWorker::settle_join(std::uint64_t lobby, std::uint64_t holder, DirectoryEvent& e) {
+    e.kind = DirectoryEvent::entered;
+    e.lobby = lobby;
+    if (holder == settings_.id || !is_valid_id(holder) || type_of(holder) != kTypeIndividual) {
+        e.response = 2;
+        return true;
+    }
+    LobbySnapshot s;
+    bool live = false;
+    const ReadOutcome read = directory_.read_room(holder, lobby, 0, &s, &live);
+    switch (read) {
+        case ReadOutcome::unreachable:
+            e.response = 5;  // orders fail while the directory is away
+            return true;
+        case ReadOutcome::malformed:
+            report_malformed("room of member " + std::to_string(holder));
+            e.response = 5;
+            return true;
+        case ReadOutcome::changed:
+            break;
+        default:
+            e.response = 2;
+            return true;
+    }
+    if (!live || s.lobby != lobby) {
+        e.response = 2;
+        return true;
+    }
+    if (has(s.members, settings_.id)) {
+        e.response = 1;
+        e.snapshot = s;
+        tracked_[lobby] = Tracked{s, {}, 0, 0};
+        return true;
+    }
+    if (s.members.size() >= std::size_t(s.max)) {
+        e.response = 4;
+        return true;
+    }
+    return false;  // the owner has not admitted this member yet
+}
+
+void DirectoryWorker::poll_joins(std::uint32_t now) {
+    for (auto it = joins_.begin(); it != joins_.end();) {
+        DirectoryEvent e;
+        e.call = it->second.call;
+        const bool settled = settle_join(it->first, it->second.holder, e);
+        if (!settled && now - it->second.since < settings_.join_timeout_ms) {
+            ++it;
+            continue;
+        }
+        if (!settled) {
+            e.response = 5;  // the owner never admitted it
+        }
+        post(std::move(e));
+        it = joins_.erase(it);
+    }
+}
+
+void DirectoryWorker::change_members(std::uint64_t lobby, std::uint64_t member, bool admit) {
+    Tracked* room = owned(lobby);
+    if (room == nullptr || member == settings_.id || !is_valid_id(member) ||
+        type_of(member) != kTypeIndividual) {
+        return;
+    }
+    std::vector<std::uint64_t>& members = room->room.members;
+    const bool in = has(members, member);
+    if (admit == in || (admit && members.size() >= std::size_t(room->room.max))) {
+        return;
+    }
+    if (admit) {
+        members.push_back(member);
+    } else {
+        members.erase(std::find(members.begin(), members.end(), member));
+    }
+    ++room->room.version;
+    write(*room);
+    DirectoryEvent e;
+    e.kind = DirectoryEvent::changed;
+    e.lobby = lobby;
+    e.snapshot = room->room;
+    post(std::move(e));
+}
+
+// [SECTION] Upkeep
+
+void DirectoryWorker::keep_owned(Tracked& room, std::uint32_t now) {
+    LobbySnapshot held;
+    const ReadOutcome read =
+        directory_.read_room(settings_.id, room.room.lobby, room.room.version, &held);
+    if (read == ReadOutcome::unreachable) {
+        return;
+    }
+    if (read != ReadOutcome::unchanged && write(room) && read == ReadOutcome::gone) {
+        // The directory lost it (a restart, an expiry while away).
+        DirectoryEvent e;
+        e.kind = DirectoryEvent::restored;
+        e.lobby = room.room.lobby;
+        post(std::move(e));
+    }
+    if (in_grace(now)) {
+        return;  // members are registering again after an outage
+    }
+    std::vector<std::uint64_t> others;
+    for (std::uint64_t m : room.room.members) {
+        if (m != settings_.id) {
+            others.push_back(m);
+        }
+    }
+    const auto alive = directory_.alive(others);
+    if (!alive || std::find(alive->begin(), alive->end(), false) == alive->end()) {
+        return;
+    }
+    // Members whose presence lapsed leave the room.
+    std::vector<std::uint64_t> kept;
+    for (std::uint64_t m : room.room.members) {
+        const auto at = std::find(others.begin(), others.end(), m);
+        if (at == others.end() || (*alive)[std::size_t(at - others.begin())]) {
+            kept.push_back(m);
+        }
+    }
+    room.room.members = std::move(kept);
+    ++room.room.version;
+    write(room);
+    DirectoryEvent e;
+    e.kind = DirectoryEvent::changed;
+    e.lobby = room.room.lobby;
+    e.snapshot = room.room;
+    post(std::move(e));
+}
+
+void DirectoryWorker::follow(Tracked& room, std::uint32_t now) {
+    const std::uint64_t holder = room.room.owner;
+    if (has(room.gone, holder)) {
+        succeed(room, now);  // waiting for the successor
+        return;
+    }
+    LobbySnapshot s;
+    bool live = false;
+    const ReadOutcome read =
+        directory_.read_room(holder, room.room.lobby, room.room.version, &s, &live);
+    if (read == ReadOutcome::unreachable) {
+        return;
+    }
+    const bool holds = read == ReadOutcome::unchanged ||
+                       (read == ReadOutcome::changed && s.lobby == room.room.lobby);
+    if (holds && live) {
+        const bool left_out =
+            !has(read == ReadOutcome::changed ? s.members : room.room.members, settings_.id);
+        // Left out of a room written again after an outage: asked back in.
+        const bool rejoin = left_out && in_grace(now) && now - room.last_rejoin_ms >= 500;
+        if (read == ReadOutcome::changed || rejoin) {
+            if (read == ReadOutcome::changed) {
+                ++lobby_reads_;
+                room.room = s;
+            }
+            if (rejoin) {
+                room.last_rejoin_ms = now;
+            }
+            DirectoryEvent e;
+            e.kind = DirectoryEvent::changed;
+            e.lobby = room.room.lobby;
+            e.snapshot = room.room;
+            e.response = rejoin ? 1 : 0;
+            post(std::move(e));
+        }
+        return;
+    }
+    if (read == ReadOutcome::malformed) {
+        report_malformed("room of member " + std::to_string(holder));
+        if (live) {
+            return;  // its owner writes its own again
+        }
+    }
+    if (in_grace(now)) {
+        return;  // the owner may not have written its room again yet
+    }
+    room.gone.push_back(holder);
+    succeed(room, now);
+}
+
+void DirectoryWorker::succeed(Tracked& room, std::uint32_t now) {
+    const std::uint64_t lobby = room.room.lobby;
+    std::vector<std::uint64_t> candidates, others;
+    for (std::uint64_t m : room.room.members) {
+        if (!has(room.gone, m)) {
+            candidates.push_back(m);
+            if (m != settings_.id) {
+                others.push_back(m);
+            }
+        }
+    }
+    auto gone = [&] {
+        room.room.members.clear();  // poll() drops it
+        DirectoryEvent e;
+        e.kind = DirectoryEvent::gone;
+        e.lobby = lobby;
+        post(std::move(e));
+    };
+    if (!has(candidates, settings_.id)) {
+        gone();
+        return;
+    }
+    const auto alive = directory_.alive(others);
+    if (!alive) {
+        return;
+    }
+    // The first member in join order whose presence lives, as every member
+    // reckons it from the same list.
+    std::uint64_t successor = 0;
+    std::vector<std::uint64_t> live_members;
+    for (std::uint64_t m : candidates) {
+        const auto at = std::find(others.begin(), others.end(), m);
+        if (at == others.end() || (*alive)[std::size_t(at - others.begin())]) {
+            live_members.push_back(m);
+            if (successor == 0) {
+                successor = m;
+            }
+        }
+    }
+    auto adopt = [&](const LobbySnapshot& s) {
+        room.room = s;
+        room.waiting_since = 0;
+        ++lobby_reads_;
+        DirectoryEvent e;
+        e.kind = DirectoryEvent::changed;
+        e.lobby = lobby;
+        e.snapshot = s;
+        post(std::move(e));
+    };
+    if (successor == settings_.id) {
+        // This member's turn: the room moves under its own account, and
+        // any other it hosted goes (one room an account).
+        Tracked next = room;
+        next.room.owner = settings_.id;
+        next.room.members = live_members;
+        ++next.room.version;
+        for (auto& [other, tracked] : tracked_) {
+            if (other != lobby && tracked.room.owner == settings_.id) {
+                directory_.drop_room(settings_.id, other);
+                tracked.room.members.clear();
+            }
+        }
+        if (write(next)) {
+            adopt(next.room);
+        }
+        return;
+    }
+    LobbySnapshot s;
+    bool live = false;
+    if (directory_.read_room(successor, lobby, 0, &s, &live) == ReadOutcome::changed &&
+        s.lobby == lobby && live) {
+        adopt(s);
+        return;
+    }
+    // Its turn: it has a presence's lifetime to take the room before the
+    // others pass over it too.
+    if (room.waiting_since == 0) {
+        room.waiting_since = now | 1;
+    } else if (now - room.waiting_since >= settings_.presence_ttl_ms + 1000) {
+        room.gone.push_back(successor);
+        room.waiting_since = 0;
+    }
+}
+
+void DirectoryWorker::restore_rooms() {
+    for (auto& [lobby, room] : tracked_) {
+        if (room.room.owner != settings_.id) {
+            continue;
+        }
+        // While this owner was away its members may have gone on under a
+        // successor: the room at a member's keys is the room then.
+        std::vector<std::uint64_t> others;
+        for (std::uint64_t m : room.room.members) {
+            if (m != settings_.id) {
+                others.push_back(m);
+            }
+        }
+        bool moved = false;
+        for (const Directory::RoomAnswer& a : directory_.read_rooms(others)) {
+            if (a.outcome == ReadOutcome::changed && a.owner_live && a.room.lobby == lobby) {
+                room.room = a.room;
+                DirectoryEvent e;
+                e.kind = DirectoryEvent::changed;
+                e.lobby = lobby;
+                e.snapshot = a.room;
+                post(std::move(e));
+                moved = true;
+                break;
+            }
+        }
+        if (moved) {
+            continue;
+        }
+        DirectoryEvent e;
+        e.lobby = lobby;
+        ++room.room.version;
+        if (write(room)) {
+            e.kind = DirectoryEvent::restored;
+        } else {
+            e.kind = DirectoryEvent::not_restored;
+            e.text =
+                directory_.healthy() ? "the directory refused it" : "the directory was lost again";
+        }
+        post(std::move(e));
+    }
+}
+
+}  // namespace platform::online
