@@ -469,6 +469,7 @@ void NetworkedBackend::handle(DirectoryEvent& e, std::uint32_t now) {
         }
         case DirectoryEvent::changed:
             if (joined_.count(e.lobby)) {
+                report_new_owner(e.lobby, e.snapshot.owner);
                 store(e.snapshot, e.orders_done);
                 repin();
                 router_.post(LobbyDataUpdate{e.lobby, e.lobby, true});
@@ -539,6 +540,21 @@ void NetworkedBackend::report_outage(const DirectoryEvent& e) {
             std::printf("online: lobby directory %s refused this member's presence: %s%s\n",
                         where.c_str(), e.text.c_str(), goes_on);
             break;
+    }
+}
+
+void NetworkedBackend::report_new_owner(std::uint64_t lobby, std::uint64_t owner) {
+    auto it = lobbies_.find(lobby);
+    if (it == lobbies_.end() || it->second.owner == owner) {
+        return;
+    }
+    // The owner went (its presence lapsed or it left): the room moved to
+    // the successor's account.
+    if (owner == id_) {
+        std::printf("online: this program hosts room %u now\n", unsigned(account_of(lobby)));
+    } else {
+        std::printf("online: room %u is hosted by member %llu now\n", unsigned(account_of(lobby)),
+                    static_cast<unsigned long long>(owner));
     }
 }
 

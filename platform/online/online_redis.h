@@ -167,6 +167,7 @@ private:
     void handle(DirectoryEvent& event, std::uint32_t now);
     void answered(std::uint64_t id, std::uint32_t now);
     void store(const LobbySnapshot& snapshot, std::uint64_t orders_done);
+    void report_new_owner(std::uint64_t lobby, std::uint64_t owner);
     void repin();
     bool transmit(std::uint64_t to, const Registration& peer, const std::uint8_t* data,
                   std::uint32_t size, bool control = false);

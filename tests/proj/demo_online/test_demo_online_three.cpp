@@ -192,6 +192,18 @@ void PlayThree(int victim) {
         }
         hostOut += p.game.Stdout();
     }
+    if (victim == 0) {
+        // The room moved to the first guest to have joined, and the other
+        // followed it there.
+        const std::string successor = std::to_string((0x0110000100000000ull) + 3102);
+        EXPECT_NE(std::string::npos,
+                  players[1].game.Stdout().find("online: this program hosts room 3101 now\n"))
+            << players[1].game.Stdout();
+        EXPECT_NE(std::string::npos,
+                  players[2].game.Stdout().find("online: room 3101 is hosted by member " +
+                                                successor + " now\n"))
+            << players[2].game.Stdout();
+    }
     int departedEnd = kMatchEnd;
     if (victim >= 0) {
         std::smatch m;
