@@ -66,8 +66,10 @@ redis.register_function{function_name = 'vk_version', flags = {'no-writes'},
 
 -- KEYS presence, room; args endpoint, epoch, name, key, expiry ms -> 1 when
 -- registered (the room, if any, lives as long), else minus the ms that
--- another session's live presence of the account still lasts.
-register('vk_register', {}, function(keys, args, note)
+-- another session's live presence of the account still lasts. Runs at the
+-- memory ceiling too (its record is small and bounded): a full directory
+-- refuses new rooms and data, but nobody's presence lapses for it.
+register('vk_register', {'allow-oom'}, function(keys, args, note)
   local k, room = keys[1], keys[2]
   if #keys ~= 2 or #args ~= 5 then return refuse('vk_register takes 2 keys and 5 arguments') end
   local ttl = bounded_number(args[5], 1, MAX_TTL_MS)
@@ -100,7 +102,7 @@ register('vk_register', {}, function(keys, args, note)
 end)
 
 -- KEYS presence; args epoch, key -> 1 when this session's presence was removed
-register('vk_remove_presence', {}, function(keys, args)
+register('vk_remove_presence', {'allow-oom'}, function(keys, args)
   if #keys ~= 1 or #args ~= 2 then return refuse('vk_remove_presence takes 1 key and 2 arguments') end
   local k = keys[1]
   if kind(k) ~= 'hash' or not small_enough(k, MAX_PRESENCE_BYTES) then return 0 end
@@ -156,7 +158,7 @@ register('vk_room_write', {}, function(keys, args)
 end)
 
 -- KEYS room; args lobby -> 1 when the room held that lobby and is gone
-register('vk_room_drop', {}, function(keys, args)
+register('vk_room_drop', {'allow-oom'}, function(keys, args)
   if #keys ~= 1 or #args ~= 1 then return refuse('vk_room_drop takes 1 key and 1 argument') end
   if kind(keys[1]) ~= 'hash' then return redis.call('DEL', keys[1]) end
   if redis.call('HGET', keys[1], 'lobby') ~= args[1] then return 0 end

@@ -87,6 +87,8 @@ check_login() {
   out=$(redis-cli "${cli_args[@]}" PING 2>&1) || die "cannot reach the directory at $directory: $out"
   case "$out" in
     PONG) ;;
+    *"without any password configured"*)
+      die "the directory at $directory has no password for its default user, but REDISCLI_AUTH gives one: give the default user that password (requirepass, or in the aclfile: user default on >PASSWORD ~* &* +@all), or run the tool without REDISCLI_AUTH on a directory that listens on loopback only" ;;
     *WRONGPASS* | *NOAUTH* | *"AUTH failed"* | *"invalid password"* | *"Authentication required"*)
       die "the directory at $directory refused the administrator's login (${admin:-the default user}; its password comes from REDISCLI_AUTH): $out" ;;
     *NOPERM*) die "the administrator's user (${admin:-default}) may not run the set-up's commands: $out" ;;
