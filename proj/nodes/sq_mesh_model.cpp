@@ -53,6 +53,21 @@ const T* OrNull(const std::vector<T>& v) {
     return v.empty() ? nullptr : v.data();
 }
 
+// The reader's notes as one reason: the first few, then how many more, so a
+// file with thousands of odd parts still makes one readable line.
+constexpr std::size_t kNotesShown = 8;
+
+std::string JoinNotes(const std::vector<std::string>& notes) {
+    std::string reason = "damaged file: ";
+    for (std::size_t i = 0; i < notes.size() && i < kNotesShown; ++i) {
+        reason += (i > 0 ? "; " : "") + notes[i];
+    }
+    if (notes.size() > kNotesShown) {
+        reason += "; and " + std::to_string(notes.size() - kNotesShown) + " more";
+    }
+    return reason;
+}
+
 }  // namespace
 
 // A model is itself freed only after the frame that may have queued its
@@ -78,6 +93,10 @@ int CSqMeshModel::ParseModelBin(void* image, std::size_t size, bool upload, bool
         QzReportLoadFailure("model", loadingPath, "damaged file: " + fault);
         FreeFileBuffer(image);
         return 0;
+    }
+    // The parts the reader skipped or filled in, and why.
+    if (!kept->file.notes.empty()) {
+        QzReportLoadFailure("model", loadingPath, JoinNotes(kept->file.notes));
     }
     IQzGameManager* manager = SqGameManager();
     IQzGraphics* g = manager ? manager->GetGraphics() : nullptr;
@@ -157,7 +176,8 @@ bool CSqMeshModel::LoadBin(const std::string& path, bool upload, bool release) {
         QzReportLoadFailure("model", path, "the file is missing or cannot be read");
         return false;
     }
-    // A damaged file loads nothing and fails like an unreadable one.
+    // A file that points outside itself loads nothing and fails like an
+    // unreadable one; one whose parts were all skipped still loads.
     bool readable = false;
     ParseModelBin(image, size, upload, release, false, &readable);
     return readable;

@@ -6,8 +6,10 @@
 // the layer node its material's blending picks; a mesh and a skin animation
 // run side by side; the ground queries choose among the parts.
 // Limits: a part record whose material is not in the table makes no part;
-// a damaged or unreadable file loads nothing and is named, with the reason,
-// in the script log and on stderr. Game thread only.
+// a file that points outside itself, or cannot be read, loads nothing; what
+// the reader skipped or filled in (parts whose indices name missing
+// vertices, short colour arrays) is named with the reason in the script log
+// and on stderr. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +41,8 @@ public:
     // [SECTION] Loading
     // There are no built-in models.
     bool Load(const std::string&) { return false; }
-    // False when the file cannot be read or is damaged; true otherwise, also
-    // when no record found its material.
+    // False when the file cannot be read or points outside itself; true
+    // otherwise, also when no part was usable.
     bool LoadBin(const std::string& path, bool uploadNow, bool deleteRelease);
     // Starts the read and returns its request id (-1 without a file
     // manager, which still ends in Done with no parts).
@@ -51,7 +53,7 @@ public:
     // Parses a whole file image (an engine buffer the model takes over) into
     // parts; the number of animation chunks found. The image is kept while
     // chunks point into it and freed otherwise. `readable` (when given) is
-    // false for a damaged file, which makes no part.
+    // false for a file that points outside itself, which makes no part.
     int ParseModelBin(void* image, std::size_t size, bool uploadNow, bool deleteRelease, bool async,
                       bool* readable = nullptr);
     bool AreMaterialsReady();

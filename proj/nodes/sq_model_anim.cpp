@@ -27,7 +27,9 @@ void StepMeshAnim(std::vector<SqModelPart>& parts, SqModelAnimState& state) {
             continue;
         }
         const QzModelAnim* anim = QzFindModelAnim(part.meshAnimChunk->anims, state.meshAnimName);
-        if (anim == nullptr) {
+        // An entry of no frames has nothing to show: the part keeps its
+        // matrix, and the animation counts as ended.
+        if (anim == nullptr || anim->frames < 1) {
             continue;
         }
         const std::int32_t f = SqModelShownFrame(state.meshFrame, anim->frames);
@@ -49,7 +51,7 @@ void StepSkinAnim(std::vector<SqModelPart>& parts, SqModelAnimState& state) {
             continue;
         }
         const QzModelAnim* anim = QzFindModelAnim(skin->anims, state.skinAnimName);
-        if (anim == nullptr) {
+        if (anim == nullptr || anim->frames < 1) {
             continue;
         }
         const std::int32_t f = SqModelShownFrame(state.skinFrame, anim->frames);

@@ -51,10 +51,12 @@ int CBitmapFont::InitFromMemory(IFontOwner* fontOwner, const std::string& path,
         result = loader.Load();
         error = loader.error;
     }
-    if (!hasCommon) {
-        std::printf("Failed Font %s Load: %s\n", path.c_str(),
-                    result != 0 ? error : "no common record");
-        QZW::QzReportLoadFailure("font", path, result != 0 ? error : "no common record");
+    // A file that gave neither metrics nor glyphs is no font.
+    const bool hasGlyphs = !glyphs.empty() || !(defaultGlyph == SGlyph());
+    if (!hasCommon && !hasGlyphs) {
+        const char* reason = result != 0 ? error : "no common record and no glyphs";
+        std::printf("Failed Font %s Load: %s\n", path.c_str(), reason);
+        QZW::QzReportLoadFailure("font", path, reason);
         Clear();
         owner = fontOwner;
         fileName = path;
@@ -64,6 +66,11 @@ int CBitmapFont::InitFromMemory(IFontOwner* fontOwner, const std::string& path,
         // What came before the bad part stays: a font cut off after its
         // glyphs still draws them.
         std::printf("Font %s: %s; keeping what was read before it\n", path.c_str(), error);
+    }
+    if (!hasCommon) {
+        // Glyphs without line metrics still measure; with no page table
+        // they draw nothing.
+        std::printf("Font %s: no common record; line height and base 0\n", path.c_str());
     }
     LoadPages();
     auto question = glyphs.find(kQuestionMark);

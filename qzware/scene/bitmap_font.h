@@ -96,9 +96,10 @@ public:
     CBitmapFont(const CBitmapFont&) = delete;
     CBitmapFont& operator=(const CBitmapFont&) = delete;
 
-    // Reads the file through the owner and loads it. 1 on success; 0 when the
-    // file cannot be read or is not a well-formed font file, and then the font is
-    // left empty (it lays out nothing).
+    // Reads the file through the owner and loads it. 1 on success, also for a
+    // file with glyphs but no common record (line height and base stay 0);
+    // 0 when the file cannot be read or gives neither a common record nor a
+    // glyph, and then the font is left empty (it lays out nothing).
     int Init(IFontOwner* fontOwner, const std::string& path);
     // The same over bytes the caller keeps; a null owner loads no textures.
     int InitFromMemory(IFontOwner* fontOwner, const std::string& path, const std::uint8_t* data,
@@ -137,7 +138,8 @@ public:
     float MeasureText(const char* text);
     // Lays the text out as glyph quads in the mesh's block 1, one line per
     // line feed; align 1 centres each line on x, 2 ends it at x. The mesh
-    // takes the material of the glyphs' page.
+    // takes the material of the glyphs' page; a glyph whose page has no
+    // texture makes no quad and does not move the pen.
     void Write(QZW::CQzMesh* mesh, float z, const char* text, std::int32_t align, float x, float y);
     // The same into caller arrays as a joined triangle strip, six vertices a
     // glyph from index *count (advanced); never writes at or past capacity.
@@ -169,7 +171,7 @@ public:
     // buffer the layout works on is always little-endian.
     std::int32_t bigEndian = 0;
     std::int32_t limitLength = -1;
-    // Set once a common record was read (a file without one is no font).
+    // Set once a common record was read.
     bool hasCommon = false;
 
 private:

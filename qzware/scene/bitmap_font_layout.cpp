@@ -361,21 +361,21 @@ void CBitmapFont::WriteLine(QZW::CQzMesh* mesh, float z, std::int32_t start, std
     const QZW::Color tint(colour[0], colour[1], colour[2], colour[3]);
     const QZW::Color colours[4] = {tint, tint, tint, tint};
     ForEachGlyph(start, end, [&](const SGlyph& glyph, float kerning) {
-        // A page without a material draws nothing, but its glyphs still take
-        // their room, as the measurement counted them.
-        if (QZW::CQzMaterial* material = GetPageMaterial(glyph.page)) {
-            if (mesh->GetMaterial() != material) {
-                mesh->SetMaterial(material);
-            }
-            const GlyphQuad q = PlaceGlyph(glyph, x, y0, scale, scaleW, scaleH);
-            const QZW::Vector3 corners[4] = {{q.left, q.top, z},
-                                             {q.right, q.top, z},
-                                             {q.right, q.bottom, z},
-                                             {q.left, q.bottom, z}};
-            const QZW::Vector2 uv[4] = {
-                {q.uLeft, q.vTop}, {q.uRight, q.vTop}, {q.uRight, q.vBottom}, {q.uLeft, q.vBottom}};
-            mesh->AppendGlyph(corners, colours, uv);
+        // A glyph on a page without a texture is skipped entirely: no quad
+        // and no pen advance (the measurement still counts it).
+        QZW::CQzMaterial* material = GetPageMaterial(glyph.page);
+        if (material == nullptr) {
+            return true;
         }
+        if (mesh->GetMaterial() != material) {
+            mesh->SetMaterial(material);
+        }
+        const GlyphQuad q = PlaceGlyph(glyph, x, y0, scale, scaleW, scaleH);
+        const QZW::Vector3 corners[4] = {
+            {q.left, q.top, z}, {q.right, q.top, z}, {q.right, q.bottom, z}, {q.left, q.bottom, z}};
+        const QZW::Vector2 uv[4] = {
+            {q.uLeft, q.vTop}, {q.uRight, q.vTop}, {q.uRight, q.vBottom}, {q.uLeft, q.vBottom}};
+        mesh->AppendGlyph(corners, colours, uv);
         x += float(glyph.xadvance) * scale + kerning;
         return true;
     });
@@ -389,22 +389,24 @@ void CBitmapFont::WriteLineJustified(QZW::Vector3* positions, QZW::Vector2* uvs,
         if (std::int64_t(*count) + 6 > capacity) {
             return false;
         }
-        if (GetPageMaterial(glyph.page) != nullptr) {
-            const GlyphQuad q = PlaceGlyph(glyph, x, y0, scale, scaleW, scaleH);
-            // A strip whose doubled first and last vertices join it to the
-            // glyphs before and after.
-            const QZW::Vector3 strip[6] = {{q.left, q.top, 0},     {q.left, q.top, 0},
-                                           {q.right, q.top, 0},    {q.left, q.bottom, 0},
-                                           {q.right, q.bottom, 0}, {q.right, q.bottom, 0}};
-            const QZW::Vector2 stripUv[6] = {{q.uLeft, q.vTop},     {q.uLeft, q.vTop},
-                                             {q.uRight, q.vTop},    {q.uLeft, q.vBottom},
-                                             {q.uRight, q.vBottom}, {q.uRight, q.vBottom}};
-            for (int i = 0; i < 6; ++i) {
-                positions[*count + i] = strip[i];
-                uvs[*count + i] = stripUv[i];
-            }
-            *count += 6;
+        // Skipped without advancing, as in the mesh layout.
+        if (GetPageMaterial(glyph.page) == nullptr) {
+            return true;
         }
+        const GlyphQuad q = PlaceGlyph(glyph, x, y0, scale, scaleW, scaleH);
+        // A strip whose doubled first and last vertices join it to the
+        // glyphs before and after.
+        const QZW::Vector3 strip[6] = {{q.left, q.top, 0},     {q.left, q.top, 0},
+                                       {q.right, q.top, 0},    {q.left, q.bottom, 0},
+                                       {q.right, q.bottom, 0}, {q.right, q.bottom, 0}};
+        const QZW::Vector2 stripUv[6] = {{q.uLeft, q.vTop},     {q.uLeft, q.vTop},
+                                         {q.uRight, q.vTop},    {q.uLeft, q.vBottom},
+                                         {q.uRight, q.vBottom}, {q.uRight, q.vBottom}};
+        for (int i = 0; i < 6; ++i) {
+            positions[*count + i] = strip[i];
+            uvs[*count + i] = stripUv[i];
+        }
+        *count += 6;
         x += float(glyph.xadvance) * scale + kerning;
         return true;
     });

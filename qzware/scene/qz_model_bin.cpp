@@ -1,8 +1,11 @@
 // The model file reader: walks the part chain with 64-bit offsets, checks
 // each range against the file size by division (no product can overflow),
 // and copies arrays out with memcpy so no unaligned pointer is ever cast.
+// Oddities it can read around (negative counts, short per-vertex arrays,
+// records that overlap) are written down as notes instead of refused.
 #include "qzware/scene/qz_model_bin.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace QZW {
@@ -93,54 +96,74 @@ static_assert(sizeof(Vector3) == kPositionSize && sizeof(Vector2) == kUvSize &&
                   sizeof(Color) == kColourSize,
               "the engine's vertex types mirror the file's elements");
 
-// [SECTION] Animation entries
-// The bytes of one chunk, as its size field gives them.
-struct ChunkRange {
-    std::uint64_t begin = 0;
-    std::uint64_t end = 0;
-};
-
+// [SECTION] The walk's state
 // Entries copied out of the whole file: tables may lie anywhere in it and be
 // shared by many parts, so the total is bounded to keep a small file from
 // growing into a huge allocation (every table's own bytes, plus room for
 // parts sharing tables).
 constexpr std::uint64_t kSharedEntryAllowance = 65536;
 
-struct EntryBudget {
-    std::uint64_t left = 0;
+// Records whose size is smaller than their arrays overlap the next record,
+// so the same bytes can be copied out again and again; the headers and
+// arrays the walk copies are bounded to twice the file (a file whose records
+// do not overlap copies it at most once).
+constexpr std::uint64_t kRecordCopiesPerFile = 2;
+
+struct Walk {
+    std::uint64_t entriesLeft = 0;
+    std::uint64_t recordBytesLeft = 0;
+    std::vector<std::string>* notes = nullptr;
+
+    void Note(std::string line) { notes->push_back(std::move(line)); }
 };
 
+std::string Quoted(const std::string& name) {
+    return "\"" + name + "\"";
+}
+
+// A count of 0 or less is an array that takes no room.
+std::uint64_t CountOrNone(std::int32_t count, const std::string& what, const std::string& label,
+                          Walk& walk) {
+    if (count >= 0) {
+        return std::uint64_t(count);
+    }
+    walk.Note(label + ": negative " + what + " count " + std::to_string(count) + " read as none");
+    return 0;
+}
+
+// [SECTION] Animation entries
 // `stride` matrices per frame: 1 for a mesh animation, the file's bone count
 // for a skin. The entry table and the frame matrices only need to lie
-// inside the file (matrices are read in place).
-Fault ReadAnimTable(const Image& img, std::uint32_t tableOffset, std::int32_t count,
-                    std::uint64_t stride, EntryBudget& budget, std::vector<QzModelAnim>& out) {
-    if (count < 0) {
-        return "negative animation count";
-    }
-    if (!img.Fits(tableOffset, std::uint64_t(count), kQzModelAnimEntrySize)) {
+// inside the file (matrices are read in place). An entry of no frames is
+// kept (its name is found) but names no matrix.
+Fault ReadAnimTable(const Image& img, std::uint32_t tableOffset, std::int32_t storedCount,
+                    std::uint64_t stride, const std::string& kind, const std::string& label,
+                    Walk& walk, std::vector<QzModelAnim>& out) {
+    const std::uint64_t count = CountOrNone(storedCount, kind, label, walk);
+    if (!img.Fits(tableOffset, count, kQzModelAnimEntrySize)) {
         return "animation table outside the file";
     }
-    if (std::uint64_t(count) > budget.left) {
+    if (count > walk.entriesLeft) {
         return "more animation entries than the file can hold";
     }
-    budget.left -= std::uint64_t(count);
+    walk.entriesLeft -= count;
     out.clear();
     out.reserve(std::size_t(count));
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::uint64_t e = tableOffset + std::uint64_t(i) * kQzModelAnimEntrySize;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t e = tableOffset + i * kQzModelAnimEntrySize;
         QzModelAnim anim;
         anim.name = img.Name(e + 4, kQzModelShortNameSize);
         anim.frames = img.I32(e + 20);
         anim.matrices = img.U32(e + 28);
         if (anim.frames < 1) {
-            return "animation with no frames";
-        }
-        // frames x stride matrices, checked without forming the product.
-        if (stride > 0 &&
-            (!img.Fits(anim.matrices, std::uint64_t(anim.frames), kQzModelMatrixSize) ||
-             std::uint64_t(anim.frames) >
-                 (img.size - anim.matrices) / kQzModelMatrixSize / stride)) {
+            walk.Note(label + ": " + kind + " " + Quoted(anim.name) + " has " +
+                      std::to_string(anim.frames) + " frames and shows none");
+            anim.frames = 0;
+        } else if (stride > 0 &&
+                   (!img.Fits(anim.matrices, std::uint64_t(anim.frames), kQzModelMatrixSize) ||
+                    std::uint64_t(anim.frames) >
+                        (img.size - anim.matrices) / kQzModelMatrixSize / stride)) {
+            // frames x stride matrices, checked without forming the product.
             return "frame matrices outside the file";
         }
         out.push_back(std::move(anim));
@@ -149,6 +172,12 @@ Fault ReadAnimTable(const Image& img, std::uint32_t tableOffset, std::int32_t co
 }
 
 // [SECTION] Chunks
+// The bytes of one chunk, as its size field gives them.
+struct ChunkRange {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+};
+
 Fault ReadChunkSize(const Image& img, std::uint64_t at, std::size_t headerSize,
                     std::uint64_t& chunkSize) {
     if (!img.Fits(at, 1, headerSize)) {
@@ -161,53 +190,81 @@ Fault ReadChunkSize(const Image& img, std::uint64_t at, std::size_t headerSize,
     return nullptr;
 }
 
-Fault ReadMeshAnim(const Image& img, const ChunkRange& chunk, EntryBudget& budget,
+Fault ReadMeshAnim(const Image& img, const ChunkRange& chunk, const std::string& label, Walk& walk,
                    QzModelMeshAnim& out) {
     const std::uint64_t at = chunk.begin;
     out.chunkOffset = at;
-    return ReadAnimTable(img, img.U32(at + 12), img.I32(at + 4), 1, budget, out.anims);
+    return ReadAnimTable(img, img.U32(at + 12), img.I32(at + 4), 1, "mesh animation", label, walk,
+                         out.anims);
 }
 
-Fault ReadSkin(const Image& img, const ChunkRange& chunk, std::int32_t vertexCount,
-               EntryBudget& budget, QzModelSkin& out) {
+Fault ReadSkin(const Image& img, const ChunkRange& chunk, std::uint64_t vertexCount,
+               const std::string& label, Walk& walk, QzModelSkin& out) {
     const std::uint64_t at = chunk.begin;
     out.chunkOffset = at;
     const std::int32_t animCount = img.I32(at + 4);
-    const std::int32_t boneCount = img.I32(at + 8);
+    const std::uint64_t boneCount = CountOrNone(img.I32(at + 8), "bone", label, walk);
     const std::uint32_t indexOffset = img.U32(at + 12);
     const std::uint32_t weightOffset = img.U32(at + 16);
     const std::uint32_t boneOffset = img.U32(at + 20);
     const std::uint32_t animOffset = img.U32(at + 24);
-    if (boneCount < 0) {
-        return "negative bone count";
-    }
-    const std::uint64_t influences = std::uint64_t(vertexCount) * 4;
+    const std::uint64_t influences = vertexCount * 4;
     if (!img.Fits(indexOffset, influences, 2)) {
         return "bone indices outside the file";
     }
     if (!img.Fits(weightOffset, influences, 4)) {
         return "weights outside the file";
     }
-    if (!img.Fits(boneOffset, std::uint64_t(boneCount), kQzModelBoneEntrySize)) {
+    if (!img.Fits(boneOffset, boneCount, kQzModelBoneEntrySize)) {
         return "bone table outside the file";
     }
-    out.bonesPerFrame = boneCount;
-    const std::int32_t kept = boneCount < kQzModelMaxBones ? boneCount : kQzModelMaxBones;
+    out.bonesPerFrame = std::int32_t(boneCount);
+    const std::uint64_t kept = std::min<std::uint64_t>(boneCount, kQzModelMaxBones);
     out.bones.clear();
-    for (std::int32_t b = 0; b < kept; ++b) {
-        const std::uint64_t e = boneOffset + std::uint64_t(b) * kQzModelBoneEntrySize;
+    for (std::uint64_t b = 0; b < kept; ++b) {
+        const std::uint64_t e = boneOffset + b * kQzModelBoneEntrySize;
         out.bones.push_back(QzMeshBone{img.Name(e, kQzModelShortNameSize), img.Mat(e + 16)});
     }
     img.CopyU16(indexOffset, std::size_t(influences), out.boneIndices);
     img.CopyF32(weightOffset, std::size_t(influences), out.weights);
-    return ReadAnimTable(img, animOffset, animCount, std::uint64_t(boneCount), budget, out.anims);
+    return ReadAnimTable(img, animOffset, animCount, boneCount, "skin animation", label, walk,
+                         out.anims);
 }
 
 // [SECTION] Part records
+// A per-vertex array as the mesh takes it: one element a vertex. Elements
+// past the vertex count are left unread; missing ones take `fill`. `what`
+// names the elements in a note ("colours").
+template <class T>
+void CopyPerVertex(const Image& img, std::uint64_t offset, std::uint64_t count,
+                   std::uint64_t vertices, const T& fill, const char* what, const char* rest,
+                   const std::string& label, Walk& walk, std::vector<T>& out) {
+    out.clear();
+    if (count == 0) {
+        return;
+    }
+    if (count != vertices) {
+        walk.Note(label + ": " + std::to_string(count) + " " + what + " for " +
+                  std::to_string(vertices) + " vertices, " +
+                  (count < vertices ? rest : "the rest unused"));
+    }
+    if (vertices == 0) {
+        return;
+    }
+    img.CopyArray(offset, std::size_t(std::min(count, vertices)), out);
+    out.resize(std::size_t(vertices), fill);
+}
+
+enum class PartOutcome { kKeep, kSkip, kStop };
+
 // Reads the record at `at` into `part` and sets `next` to where the next
-// record starts (after the record's arrays and its tag's chunks).
-Fault ReadPart(const Image& img, std::uint64_t at, EntryBudget& budget, QzModelPart& part,
-               std::uint64_t& next) {
+// record starts (after the record's arrays and its tag's chunks). A part
+// whose indices name vertices it lacks is skipped (its chunks are still
+// stepped over); kStop ends the walk where the records overlap past the
+// copy bound.
+Fault ReadPart(const Image& img, std::uint64_t at, const std::string& number, Walk& walk,
+               QzModelPart& part, PartOutcome& outcome, std::uint64_t& next) {
+    outcome = PartOutcome::kKeep;
     if (!img.Fits(at, 1, kQzModelPartHeaderSize)) {
         return "part header outside the file";
     }
@@ -217,21 +274,12 @@ Fault ReadPart(const Image& img, std::uint64_t at, EntryBudget& budget, QzModelP
     part.position = img.Vec3(at + 8);
     part.rotation = img.Vec3(at + 20);
     part.scale = img.Vec3(at + 32);
-    const std::int32_t counts[5] = {img.I32(at + 44), img.I32(at + 48), img.I32(at + 52),
-                                    img.I32(at + 56), img.I32(at + 60)};
     part.materialName = img.Name(at + 64, kQzModelMaterialNameSize);
-    for (std::int32_t c : counts) {
-        if (c < 0) {
-            return "negative array count";
-        }
-    }
-    const std::int32_t vertices = counts[0];
-    // Colours and texture coordinates are read per vertex; normals are
-    // never read, so their count only places the arrays after them.
-    for (int s : {1, 3}) {
-        if (counts[s] != 0 && counts[s] != vertices) {
-            return "colour or texture-coordinate count differs from the vertex count";
-        }
+    const std::string label = "part " + number + " (" + Quoted(part.materialName) + ")";
+    const char* const names[5] = {"vertex", "colour", "normal", "texture-coordinate", "index"};
+    std::uint64_t counts[5];
+    for (int s = 0; s < 5; ++s) {
+        counts[s] = CountOrNone(img.I32(at + 44 + std::uint64_t(s) * 4), names[s], label, walk);
     }
     // Every array as its count says; the sum of five products of 31-bit
     // counts and small sizes cannot overflow 64 bits.
@@ -240,19 +288,41 @@ Fault ReadPart(const Image& img, std::uint64_t at, EntryBudget& budget, QzModelP
     std::uint64_t cursor = kQzModelPartHeaderSize;
     for (int s = 0; s < 5; ++s) {
         offsets[s] = at + cursor;
-        cursor += std::uint64_t(counts[s]) * sizes[s];
+        cursor += counts[s] * sizes[s];
     }
-    if (recordSize < cursor || !img.Fits(at, 1, recordSize)) {
-        return "part arrays outside the record";
+    if (!img.Fits(at, 1, cursor)) {
+        return "part arrays outside the file";
     }
-    part.vertexCount = vertices;
-    img.CopyArray(offsets[0], std::size_t(counts[0]), part.positions);
-    img.CopyArray(offsets[1], std::size_t(counts[1]), part.colours);
-    img.CopyArray(offsets[3], std::size_t(counts[3]), part.uvs);
+    if (!img.Fits(at, 1, recordSize)) {
+        return "part record outside the file";
+    }
+    if (cursor > walk.recordBytesLeft) {
+        outcome = PartOutcome::kStop;
+        return nullptr;
+    }
+    walk.recordBytesLeft -= cursor;
+    if (recordSize < cursor) {
+        walk.Note(label + ": record size " + std::to_string(recordSize) + " ends before its " +
+                  std::to_string(cursor) +
+                  " bytes of header and arrays; what follows is read from " + "its size");
+    }
+
+    const std::uint64_t vertices = counts[0];
+    part.vertexCount = std::int32_t(vertices);
+    img.CopyArray(offsets[0], std::size_t(vertices), part.positions);
+    // Colours and texture coordinates are read per vertex; normals are
+    // never read, so their count only places the arrays after them.
+    CopyPerVertex(img, offsets[1], counts[1], vertices, Color(255, 255, 255, 255), "colours",
+                  "the rest white", label, walk, part.colours);
+    CopyPerVertex(img, offsets[3], counts[3], vertices, Vector2(0.0f, 0.0f), "texture coordinates",
+                  "the rest (0, 0)", label, walk, part.uvs);
     img.CopyU16(offsets[4], std::size_t(counts[4]), part.indices);
     for (std::uint16_t index : part.indices) {
-        if (index >= std::uint32_t(vertices)) {
-            return "index past the vertex count";
+        if (index >= vertices) {
+            walk.Note(label + " skipped: index " + std::to_string(index) +
+                      " names a vertex past its " + std::to_string(vertices));
+            outcome = PartOutcome::kSkip;
+            break;
         }
     }
 
@@ -263,7 +333,7 @@ Fault ReadPart(const Image& img, std::uint64_t at, EntryBudget& budget, QzModelP
             return f;
         }
         part.meshAnim.emplace();
-        if (Fault f = ReadMeshAnim(img, {end, end + chunkSize}, budget, *part.meshAnim)) {
+        if (Fault f = ReadMeshAnim(img, {end, end + chunkSize}, label, walk, *part.meshAnim)) {
             return f;
         }
         end += chunkSize;
@@ -274,7 +344,7 @@ Fault ReadPart(const Image& img, std::uint64_t at, EntryBudget& budget, QzModelP
             return f;
         }
         part.skin.emplace();
-        if (Fault f = ReadSkin(img, {end, end + chunkSize}, vertices, budget, *part.skin)) {
+        if (Fault f = ReadSkin(img, {end, end + chunkSize}, vertices, label, walk, *part.skin)) {
             return f;
         }
         end += chunkSize;
@@ -289,14 +359,26 @@ Fault ReadAll(const Image& img, QzModelFile& out) {
     }
     const std::int32_t count = img.I32(4);
     std::uint64_t at = img.U32(0);
-    EntryBudget budget{img.size / kQzModelAnimEntrySize + kSharedEntryAllowance};
+    Walk walk;
+    walk.entriesLeft = img.size / kQzModelAnimEntrySize + kSharedEntryAllowance;
+    walk.recordBytesLeft = std::uint64_t(img.size) * kRecordCopiesPerFile;
+    walk.notes = &out.notes;
+    const std::string of = " of " + std::to_string(count);
     for (std::int32_t i = 0; i < count; ++i) {
         QzModelPart part;
+        PartOutcome outcome = PartOutcome::kKeep;
         std::uint64_t next = 0;
-        if (Fault f = ReadPart(img, at, budget, part, next)) {
+        if (Fault f = ReadPart(img, at, std::to_string(i + 1) + of, walk, part, outcome, next)) {
             return f;
         }
-        out.parts.push_back(std::move(part));
+        if (outcome == PartOutcome::kStop) {
+            walk.Note("parts " + std::to_string(i + 1) + " to " + std::to_string(count) +
+                      " skipped: their records overlap the ones before past twice the file");
+            break;
+        }
+        if (outcome == PartOutcome::kKeep) {
+            out.parts.push_back(std::move(part));
+        }
         at = next;
     }
     return nullptr;
@@ -315,9 +397,11 @@ bool QzModelTagHasSkin(std::uint32_t tag) {
 bool QzReadModelBin(const std::uint8_t* image, std::size_t size, QzModelFile& out,
                     std::string* error) {
     out.parts.clear();
+    out.notes.clear();
     const Fault fault = ReadAll(Image(image, size), out);
     if (fault != nullptr) {
         out.parts.clear();
+        out.notes.clear();
     }
     if (error != nullptr) {
         *error = fault != nullptr ? fault : "";

@@ -2,8 +2,11 @@
 // (geometry, rest transform, material name) each optionally followed by a
 // mesh-animation chunk and a skin chunk. The file is untrusted: the reader
 // checks every count, offset and range against the file's size before it
-// copies anything out, and refuses the whole file at the first fault that
-// would be unsafe to use; what it never reads (normals) is not judged.
+// copies anything out, and refuses the whole file at the first offset or
+// count that points outside it. Everything else it reads around: a count of
+// 0 or less is an empty array, short per-vertex arrays are filled, a part
+// whose indices name vertices it lacks is skipped, and each such step is
+// written down as a note. What it never reads (normals) is not judged.
 // Little-endian, read byte-wise with memcpy; nothing here allocates GL state.
 #pragma once
 
@@ -48,7 +51,7 @@ bool QzModelTagHasSkin(std::uint32_t tag);
 // mesh animation).
 struct QzModelAnim {
     std::string name;
-    std::int32_t frames = 1;  // at least 1
+    std::int32_t frames = 1;  // 0 for an entry that shows no frame
     std::uint32_t matrices = 0;
 };
 
@@ -75,10 +78,12 @@ struct QzModelPart {
     Vector3 rotation;  // degrees
     Vector3 scale;
     std::string materialName;
-    std::int32_t vertexCount = 0;
+    std::int32_t vertexCount = 0;  // 0 or more
     std::vector<Vector3> positions;
-    std::vector<Color> colours;          // empty or one per vertex
-    std::vector<Vector2> uvs;            // empty or one per vertex
+    // Empty or one per vertex: the missing tail of a short array in the file
+    // is white, or (0, 0).
+    std::vector<Color> colours;
+    std::vector<Vector2> uvs;
     std::vector<std::uint16_t> indices;  // each below vertexCount
     std::optional<QzModelMeshAnim> meshAnim;
     std::optional<QzModelSkin> skin;
@@ -86,11 +91,15 @@ struct QzModelPart {
 
 struct QzModelFile {
     std::vector<QzModelPart> parts;
+    // What the reader skipped or filled in, one line each, naming the part
+    // ("part 2 of 3 (\"rock\"): ...").
+    std::vector<std::string> notes;
 };
 
-// Reads the whole image. True with every part on success (a part count of 0
-// or less is a valid file with no parts); false with no parts and `error`
-// naming the first fault otherwise. A null image counts as empty.
+// Reads the whole image. True on success with every part that can be drawn
+// (a part count of 0 or less is a valid file with no parts) and the notes;
+// false with no parts and `error` naming the first fault otherwise. A null
+// image counts as empty.
 bool QzReadModelBin(const std::uint8_t* image, std::size_t size, QzModelFile& out,
                     std::string* error = nullptr);
 

@@ -15,8 +15,16 @@ void ReadEveryFrame(const std::vector<std::uint8_t>& image,
                     const std::vector<QZW::QzModelAnim>& anims, std::int32_t stride) {
     volatile float sink = 0.0f;
     for (const QZW::QzModelAnim& anim : anims) {
-        if (anim.frames < 1) {
+        if (anim.frames < 0) {
             std::abort();
+        }
+        // An entry of no frames names no matrix; asking for one gives identity.
+        if (anim.frames == 0) {
+            if (QZW::QzModelFrameMatrix(image.data(), image.size(), anim, 0, stride, 0) !=
+                QZW::Matrix()) {
+                std::abort();
+            }
+            continue;
         }
         for (std::int32_t bone = 0; bone < stride; ++bone) {
             sink = sink +
@@ -33,12 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> image(data, data + size);
     QZW::QzModelFile model;
     if (!QZW::QzReadModelBin(image.data(), image.size(), model)) {
-        if (!model.parts.empty()) {
+        if (!model.parts.empty() || !model.notes.empty()) {
             std::abort();
         }
         return 0;
     }
     for (const QZW::QzModelPart& part : model.parts) {
+        if (part.vertexCount < 0) {
+            std::abort();
+        }
         const std::size_t n = std::size_t(part.vertexCount);
         if (part.positions.size() != n || (!part.colours.empty() && part.colours.size() != n) ||
             (!part.uvs.empty() && part.uvs.size() != n) || part.materialName.size() > 32) {

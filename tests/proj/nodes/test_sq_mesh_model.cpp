@@ -14,6 +14,7 @@
 
 #include "proj/nodes/sq_file_read_ticket.h"
 #include "proj/nodes/sq_material.h"
+#include "qzware/scene/qz_load_report.h"
 #include "qzware/win/qz_file_manager.h"
 #include "tests/proj/nodes/node_script_fixture.h"
 #include "tests/support/poll_until.h"
@@ -155,6 +156,49 @@ TEST_F(ModelTest, LoadBinOutcomes) {
     EXPECT_TRUE(Model()->images.empty());
     // Loading created the device buffer at once (uploadNow).
     EXPECT_NE(Model()->parts[0].mesh->GetBlock(0).vertexBuffer, nullptr);
+}
+
+std::vector<std::string> gReported;
+void Report(const std::string& line) {
+    gReported.push_back(line);
+}
+
+// A part whose indices name vertices it lacks is left out and a short
+// colour array is filled; the rest of the file loads, and the load's one
+// log line names each part and why.
+TEST_F(ModelTest, LoadBinKeepsTheUsablePartsAndNamesWhatItSkipped) {
+    ModelPartDesc broken = Quad("opaque", 0);
+    broken.indices[4] = 9;
+    ModelPartDesc pale = Quad("second", 3);
+    pale.colours = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+    WriteModel("odd.bin", {broken, pale});
+    WriteModel("none.bin", {broken});
+    gReported.clear();
+    QZW::QzSetLoadReportSink(&Report);
+    const std::string loaded =
+        Value("::m <- CSqMeshModel(); return m.LoadBin(\"odd.bin\", false, true)");
+    const std::string loadedNone = Value(
+        "::n <- CSqMeshModel(); return n.LoadBin(\"none.bin\", "
+        "false, true)");
+    QZW::QzSetLoadReportSink(nullptr);
+    EXPECT_EQ(loaded, "true");
+    ASSERT_EQ(Model()->parts.size(), 1u);
+    const auto& colours = Model()->parts[0].mesh->GetBlock(0).colours;
+    ASSERT_EQ(colours.size(), 4u);
+    EXPECT_EQ(colours[1].r, 5);
+    EXPECT_EQ(colours[3], QZW::Color(255, 255, 255, 255));
+    EXPECT_EQ(Value("return m.GetGroundHight(0, 10, 0)"), "3");
+    // A file whose every part was skipped still loads, with no parts.
+    EXPECT_EQ(loadedNone, "true");
+    EXPECT_TRUE(Object<CSqMeshModel>("n")->parts.empty());
+    ASSERT_EQ(gReported.size(), 2u);
+    EXPECT_EQ(gReported[0],
+              "model \"odd.bin\" not loaded: damaged file: part 1 of 2 (\"opaque\") skipped: "
+              "index 9 names a vertex past its 4; part 2 of 2 (\"second\"): 2 colours for 4 "
+              "vertices, the rest white");
+    EXPECT_EQ(gReported[1],
+              "model \"none.bin\" not loaded: damaged file: part 1 of 1 (\"opaque\") skipped: "
+              "index 9 names a vertex past its 4");
 }
 
 TEST_F(ModelTest, RecordWithoutMaterialStillStepsOverItsChunks) {

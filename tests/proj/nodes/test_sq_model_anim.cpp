@@ -127,6 +127,30 @@ TEST(SqModelAnim, FramesShownPerUpdateWithAndWithoutLoop) {
     }
 }
 
+// An entry of no frames is found by its name but has nothing to show: the
+// part keeps the matrices it had and the animation ends on its first step.
+TEST(SqModelAnim, EntryOfNoFramesKeepsThePartsMatricesAndEndsAtOnce) {
+    for (bool skin : {false, true}) {
+        SCOPED_TRACE(skin ? "skin" : "mesh");
+        AnimatedPart part(0);
+        const QZW::Matrix rest = [] {
+            QZW::Matrix m;
+            m.TransrateMatrix(5.0f, 6.0f, 7.0f);
+            return m;
+        }();
+        part.mesh.matrix = rest;
+        const QZW::Matrix armBind = part.mesh.GetBones()[1].bind;
+        QZW::SqModelAnimState state;
+        (skin ? state.skinAnimName : state.meshAnimName) = skin ? "bend" : "move";
+        state.ended = false;
+        QZW::SqModelUpdateAnim(part.parts, state);
+        EXPECT_EQ(part.mesh.matrix, rest);
+        EXPECT_EQ(part.mesh.GetBones()[1].bind, armBind);
+        EXPECT_TRUE(state.ended);
+        EXPECT_TRUE((skin ? state.skinAnimName : state.meshAnimName).empty());
+    }
+}
+
 TEST(SqModelAnim, SkinBoneIsTheInverseBindTimesThePose) {
     AnimatedPart part(2);
     QZW::SqModelAnimState state;

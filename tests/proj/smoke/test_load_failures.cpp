@@ -76,11 +76,11 @@ TEST(LoadFailures, EachDamagedOrMissingFileIsNamedOnceWithItsReason) {
     }
     // What the log and stderr say, each line once.
     const std::string lines[] = {
-        "model \"models/broken.bin\" not loaded: damaged file: part arrays outside the record",
+        "model \"models/broken.bin\" not loaded: damaged file: part arrays outside the file",
         "model \"models/none.bin\" not loaded: the file is missing or cannot be read",
         "texture \"images/broken.tga\" not loaded: TGA pixel data runs past the end of the file",
         "texture \"images/broken.dds\" not loaded: not a DDS file (no \"DDS \" magic)",
-        "font \"font/broken.fnt\" not loaded: no common record",
+        "font \"font/broken.fnt\" not loaded: no common record and no glyphs",
     };
     for (const std::string& line : lines) {
         EXPECT_EQ(1u, Count(log, line)) << line << "\nlog:\n" << log;

@@ -290,7 +290,21 @@ std::vector<MalformedCase> MalformedCases() {
              EXPECT_EQ(f.GetPageTexture(9), nullptr);
              EXPECT_EQ(f.GetPageMaterial(9), nullptr);
          }},
-        {"text without a common line", Text("char id=65 x=1\n"), 0, 0, {}, nullptr},
+        {"text without a common line keeps its glyphs",
+         Text("char id=65 x=1\n"),
+         1,
+         1,
+         {},
+         [](const CBitmapFont& f) {
+             EXPECT_EQ(f.lineHeight, 0);
+             EXPECT_EQ(f.glyphs.at(65).x, 1);
+         }},
+        {"text with neither a common line nor a glyph",
+         Text("info outline=1\n"),
+         0,
+         0,
+         {},
+         nullptr},
         {"page id outside the table",
          Text(kCommon + "page id=1 file=\"a.tga\"\npage id=-1 file=\"b.tga\"\n"),
          1,

@@ -20,7 +20,7 @@ namespace {
 // [SECTION] A small font
 
 // Page 1 is never served, so its glyph ("P") has no material. lineHeight 20,
-// base 16; "A" kerns -3 before "B".
+// base 16; "A" kerns -3 before "B", "P" -2 before "A".
 std::string FontText(bool withQuestionMark) {
     std::string text =
         "common lineHeight=20 base=16 scaleW=128 scaleH=64 pages=2 packed=0\n"
@@ -33,7 +33,8 @@ std::string FontText(bool withQuestionMark) {
         "char id=80 x=40  y=0  width=4 height=4  xoffset=0 yoffset=0 xadvance=9  page=1\n"
         "char id=97 x=20  y=0  width=5 height=8  xoffset=0 yoffset=6 xadvance=6  page=0\n"
         "char id=98 x=30  y=0  width=5 height=10 xoffset=0 yoffset=4 xadvance=6  page=0\n"
-        "kerning first=65 second=66 amount=-3\n";
+        "kerning first=65 second=66 amount=-3\n"
+        "kerning first=80 second=65 amount=-2\n";
     if (withQuestionMark) {
         text += "char id=63 x=60 y=0 width=6 height=10 xoffset=1 yoffset=2 xadvance=7 page=0\n";
     }
@@ -444,13 +445,67 @@ TEST(TextWriting, GetCharAsksTheFallbackFirstThenTheGlyphsThenTheQuestionMark) {
     }
 }
 
-TEST(TextWriting, GlyphOnAPageWithoutMaterialAdvancesLikeItsMeasurement) {
+// "P" sits on a page without texture: it makes no quad and moves the pen
+// neither by its advance (9) nor by its kerning before "A" (-2), in both
+// writers; the measurement still counts it.
+TEST(TextWriting, GlyphOnAPageWithoutTextureIsSkippedWithoutAdvancing) {
     auto f = MakeFont();
     QZW::CQzMesh mesh;
-    f->font.Write(&mesh, 0.0f, "PA", 0, 100.0f, 50.0f);
+    f->font.Write(&mesh, 0.0f, "PAP", 0, 100.0f, 50.0f);
     ASSERT_EQ(QuadCount(mesh), 1u);
-    EXPECT_EQ(QuadAt(mesh, 0).left, 110.0f) << "P advances 9 without a quad";
-    EXPECT_EQ(f->font.MeasureText("PA"), 19.0f);
+    EXPECT_EQ(QuadAt(mesh, 0).left, 101.0f) << "A drawn where P would have started";
+    QZW::Vector3 positions[12];
+    QZW::Vector2 uvs[12];
+    std::int32_t count = 0;
+    f->font.WriteBox(positions, uvs, 50.0f, "PAPA", 0, &count, 12, 100.0f);
+    ASSERT_EQ(count, 12);
+    EXPECT_EQ(positions[0].x, 101.0f);
+    EXPECT_EQ(positions[6].x, 111.0f) << "the second A follows the first by its advance alone";
+    EXPECT_EQ(f->font.MeasureText("PA"), 17.0f);
+}
+
+// A file without a common record keeps its glyphs: they measure, with line
+// height and base 0; with no page table they draw nothing. Binary and text.
+TEST(TextWriting, FontWithoutCommonRecordKeepsItsGlyphs) {
+    using namespace fonttest;
+    const std::string text =
+        "info outline=0\n"
+        "page id=0 file=\"p0.tga\"\n"
+        "char id=65 x=0 y=0 width=8 height=12 xoffset=1 yoffset=2 xadvance=10 page=0\n"
+        "char id=66 x=10 y=0 width=6 height=12 xoffset=0 yoffset=4 xadvance=8 page=0\n"
+        "kerning first=65 second=66 amount=-3\n";
+    const std::vector<std::uint8_t> binary =
+        Header()
+            .block(1, InfoBlock(0))
+            .block(3, Bytes().cstr("p0.tga"))
+            .block(4, Bytes()
+                          .append(CharRecord(65, 0, 0, 8, 12, 1, 2, 10, 0, 15))
+                          .append(CharRecord(66, 10, 0, 6, 12, 0, 4, 8, 0, 15)))
+            .block(5, KerningRecord(65, 66, -3))
+            .b;
+    const std::vector<std::uint8_t> files[] = {binary, {text.begin(), text.end()}};
+    for (const auto& bytes : files) {
+        SCOPED_TRACE(bytes == binary ? "binary" : "text");
+        MaterialOwner owner;
+        owner.files["font/n.fnt"] = bytes;
+        owner.textures = {"font/p0.tga"};
+        CBitmapFont font;
+        ASSERT_EQ(font.Init(&owner, "font/n.fnt"), 1);
+        EXPECT_TRUE(font.IsLoaded());
+        EXPECT_EQ(font.glyphs.size(), 2u);
+        EXPECT_EQ(font.lineHeight, 0);
+        EXPECT_EQ(font.base, 0);
+        EXPECT_EQ(font.MeasureText("AB"), 15.0f);
+        float bottom = 0.0f;
+        float top = 0.0f;
+        EXPECT_EQ(font.GetTextWidth(0, 0, &bottom, &top), 15.0f);
+        EXPECT_EQ(top, -2.0f) << "glyph tops from a base of 0";
+        EXPECT_EQ(bottom, -16.0f);
+        QZW::CQzMesh mesh;
+        font.Write(&mesh, 0.0f, "AB", 0, 0.0f, 0.0f);
+        EXPECT_EQ(QuadCount(mesh), 0u);
+        EXPECT_TRUE(owner.requested.empty()) << "no page table, so no page is asked for";
+    }
 }
 
 TEST(TextWriting, FontThatFailedToLoadLaysOutNothing) {

@@ -1,6 +1,8 @@
 // The model file reader against files made by the model writer: every tag
-// layout, the array placement rules, and a table of damaged files that must
-// be refused whole (run under the sanitizers, so a read past the file fails).
+// layout, the array placement rules, a table of odd files that load what
+// they can and say what they skipped, and a table of files pointing outside
+// themselves that must be refused whole (run under the sanitizers, so a read
+// past the file fails).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -224,41 +226,26 @@ TEST(ModelBin, DamagedFilesAreRefusedWhole) {
         {"first record past the end", [](auto& b, auto&) { PutI32(b, 0, b.size() - 10); }},
         {"first record offset wraps", [](auto& b, auto&) { PutI32(b, 0, 0xFFFFFFF0u); }},
         {"more parts than records", [](auto& b, auto&) { PutI32(b, 4, 3); }},
-        {"record smaller than its arrays", [](auto& b, auto& l) { PutI32(b, l.record, 100); }},
         {"record past the end", [](auto& b, auto& l) { PutI32(b, l.record, b.size()); }},
-        {"negative vertex count", [=](auto& b, auto& l) { PutI32(b, l.record + kCounts, -3); }},
-        {"negative index count", [=](auto& b, auto& l) { PutI32(b, l.record + kCounts + 16, -1); }},
         {"huge vertex count",
          [=](auto& b, auto& l) {
              PutI32(b, l.record + kCounts, 0x7FFFFFFF);
              PutI32(b, l.record + kCounts + 4, 0x7FFFFFFF);
              PutI32(b, l.record + kCounts + 12, 0x7FFFFFFF);
          }},
-        {"colour count differs", [=](auto& b, auto& l) { PutI32(b, l.record + kCounts + 4, 2); }},
-        {"uv count differs", [=](auto& b, auto& l) { PutI32(b, l.record + kCounts + 12, 2); }},
-        {"index past the vertex count",
-         [](auto& b, auto& l) {
-             b[l.arrays[4]] = 3;
-             b[l.arrays[4] + 1] = 0;
-         }},
         {"mesh-animation chunk past the end",
          [](auto& b, auto& l) { PutI32(b, l.meshAnimChunk, b.size()); }},
         {"mesh-animation chunk smaller than its header",
          [](auto& b, auto& l) { PutI32(b, l.meshAnimChunk, 8); }},
-        {"negative animation count", [](auto& b, auto& l) { PutI32(b, l.meshAnimChunk + 4, -2); }},
         {"animation count past its chunk",
          [](auto& b, auto& l) { PutI32(b, l.meshAnimChunk + 4, 1000); }},
         {"animation table past the end of the file",
          [](auto& b, auto& l) { PutI32(b, l.meshAnimChunk + 12, b.size() - 40); }},
-        {"animation with no frames", [](auto& b, auto& l) { PutI32(b, l.meshAnimTable + 20, 0); }},
-        {"animation with negative frames",
-         [](auto& b, auto& l) { PutI32(b, l.meshAnimTable + 20, -5); }},
         {"frame matrices past the end",
          [](auto& b, auto& l) { PutI32(b, l.meshAnimTable + 28, b.size() - 64); }},
         {"frame count overflowing the matrix range",
          [](auto& b, auto& l) { PutI32(b, l.meshAnimTable + 20, 0x7FFFFFFF); }},
         {"skin chunk cut off", [](auto& b, auto& l) { b.resize(l.skinChunk + 20); }},
-        {"negative bone count", [](auto& b, auto& l) { PutI32(b, l.skinChunk + 8, -1); }},
         {"bone table past the end",
          [](auto& b, auto& l) { PutI32(b, l.skinChunk + 8, 0x01000000); }},
         {"bone indices past the end",
@@ -269,7 +256,6 @@ TEST(ModelBin, DamagedFilesAreRefusedWhole) {
          [](auto& b, auto& l) { PutI32(b, l.skinTable + 20, 0x7FFFFFFF); }},
         {"skin frame matrices past the end",
          [](auto& b, auto& l) { PutI32(b, l.skinTable + 28, b.size() - 64 * 3); }},
-        {"negative skin-animation count", [](auto& b, auto& l) { PutI32(b, l.skinChunk + 4, -1); }},
     };
     for (const DamageCase& c : cases) {
         std::vector<qztools::ModelPartLayout> layout;
@@ -288,6 +274,227 @@ TEST(ModelBin, DamagedFilesAreRefusedWhole) {
         EXPECT_FALSE(QZW::QzReadModelBin(exact.data(), exact.size(), file, &error)) << c.what;
         EXPECT_TRUE(file.parts.empty()) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
+    }
+}
+
+// [SECTION] Odd files
+// A count of 0 or less is an empty array, short per-vertex arrays are
+// filled, a part whose indices name vertices it lacks is skipped; only what
+// points outside the file refuses it. Every row fails on a reader that
+// refuses the whole file for anything odd.
+constexpr std::size_t kVertexCount = 44;
+constexpr std::size_t kColourCount = 48;
+constexpr std::size_t kNormalCount = 52;
+constexpr std::size_t kUvCount = 56;
+constexpr std::size_t kIndexCount = 60;
+
+struct OddCase {
+    const char* what;
+    std::function<std::vector<std::uint8_t>()> bytes;
+    // Null: the file must be refused whole.
+    std::function<void(const QZW::QzModelFile&)> check;
+    const char* note;  // a part of some note the reader must write
+};
+
+// The healthy two-part file with one field changed.
+std::function<std::vector<std::uint8_t>()> HealthyWith(Damage damage) {
+    return [damage] {
+        std::vector<qztools::ModelPartLayout> layout;
+        std::vector<std::uint8_t> bytes = Healthy(layout);
+        damage(bytes, layout[0]);
+        return bytes;
+    };
+}
+
+// The writer's file of these parts, with one field of the first changed.
+std::function<std::vector<std::uint8_t>()> PartsWith(std::vector<ModelPartDesc> parts,
+                                                     Damage damage = nullptr) {
+    return [parts, damage] {
+        std::vector<qztools::ModelPartLayout> layout;
+        std::vector<std::uint8_t> bytes = qztools::EncodeModelBin(parts, &layout);
+        if (damage) {
+            damage(bytes, layout[0]);
+        }
+        return bytes;
+    };
+}
+
+ModelPartDesc WithColours(std::size_t count) {
+    ModelPartDesc p = Triangle("m");
+    p.colours.resize(count, {10, 20, 30, 40});
+    p.uvs = {{0.5f, 0.5f}, {1, 0}, {0, 1}};
+    return p;
+}
+
+const std::vector<std::uint16_t> kTriangle = {0, 1, 2};
+
+std::vector<OddCase> OddCases() {
+    const QZW::Color white(255, 255, 255, 255);
+    return {
+        {"negative colour, normal and texture-coordinate counts are empty arrays",
+         PartsWith({Triangle("m")},
+                   [](auto& b, auto& l) {
+                       PutI32(b, l.record + kColourCount, -3);
+                       PutI32(b, l.record + kNormalCount, -1);
+                       PutI32(b, l.record + kUvCount, -7);
+                   }),
+         [](const QZW::QzModelFile& f) {
+             ASSERT_EQ(f.parts.size(), 1u);
+             EXPECT_TRUE(f.parts[0].colours.empty());
+             EXPECT_TRUE(f.parts[0].uvs.empty());
+             EXPECT_EQ(f.parts[0].positions[2].z, 1.0f);
+             EXPECT_EQ(f.parts[0].indices, kTriangle) << "found right after the positions";
+         },
+         "part 1 of 1 (\"m\"): negative colour count -3 read as none"},
+        {"negative index count is a part without triangles",
+         PartsWith({Triangle("m")},
+                   [](auto& b, auto& l) { PutI32(b, l.record + kIndexCount, -1); }),
+         [](const QZW::QzModelFile& f) {
+             ASSERT_EQ(f.parts.size(), 1u);
+             EXPECT_TRUE(f.parts[0].indices.empty());
+             EXPECT_EQ(f.parts[0].vertexCount, 3);
+         },
+         "negative index count -1"},
+        {"negative vertex count skips only the part whose indices then name no vertex",
+         PartsWith({Triangle("first"), Triangle("second")},
+                   [](auto& b, auto& l) { PutI32(b, l.record + kVertexCount, -3); }),
+         [](const QZW::QzModelFile& f) {
+             ASSERT_EQ(f.parts.size(), 1u);
+             EXPECT_EQ(f.parts[0].materialName, "second");
+             EXPECT_EQ(f.parts[0].indices, kTriangle);
+         },
+         "part 1 of 2 (\"first\") skipped: index 0 names a vertex past its 0"},
+        {"index past the vertex count skips that part, and its chunks are stepped over",
+         HealthyWith([](auto& b, auto& l) { b[l.arrays[4]] = 3; }),
+         [](const QZW::QzModelFile& f) {
+             ASSERT_EQ(f.parts.size(), 1u);
+             EXPECT_EQ(f.parts[0].materialName, "second");
+         },
+         "part 1 of 2 (\"m\") skipped: index 3 names a vertex past its 3"},
+        {"fewer colours than vertices: the rest are white", PartsWith({WithColours(2)}),
+         [white](const QZW::QzModelFile& f) {
+             ASSERT_EQ(f.parts.size(), 1u);
+             const auto& c = f.parts[0].colours;
+             ASSERT_EQ(c.size(), 3u);
+             EXPECT_EQ(c[1].r, 10);
+             EXPECT_EQ(c[2].r, white.r);
+             EXPECT_EQ(c[2].a, white.a);
+             EXPECT_EQ(f.parts[0].uvs[0].x, 0.5f) << "placed after the two colours";
+             EXPECT_EQ(f.parts[0].indices, kTriangle);
+         },
+         "part 1 of 1 (\"m\"): 2 colours for 3 vertices, the rest white"},
+        {"more colours than vertices: the extra ones are not used", PartsWith({WithColours(5)}),
+         [](const QZW::QzModelFile& f) {
+             ASSERT_EQ(f.parts.size(), 1u);
+             EXPECT_EQ(f.parts[0].colours.size(), 3u);
+             EXPECT_EQ(f.parts[0].uvs[1].x, 1.0f) << "placed after the five colours";
+         },
+         "5 colours for 3 vertices, the rest unused"},
+        {"fewer texture coordinates than vertices: the rest are (0, 0)", PartsWith({[] {
+             ModelPartDesc p = Triangle("m");
+             p.uvs = {{0.5f, 0.25f}};
+             return p;
+         }()}),
+         [](const QZW::QzModelFile& f) {
+             ASSERT_EQ(f.parts.size(), 1u);
+             const auto& uv = f.parts[0].uvs;
+             ASSERT_EQ(uv.size(), 3u);
+             EXPECT_EQ(uv[0].y, 0.25f);
+             EXPECT_EQ(uv[2].x, 0.0f);
+             EXPECT_EQ(uv[2].y, 0.0f);
+             EXPECT_EQ(f.parts[0].indices, kTriangle);
+         },
+         "1 texture coordinates for 3 vertices, the rest (0, 0)"},
+        {"negative animation counts are chunks without entries", HealthyWith([](auto& b, auto& l) {
+             PutI32(b, l.meshAnimChunk + 4, -2);
+             PutI32(b, l.skinChunk + 4, -1);
+         }),
+         [](const QZW::QzModelFile& f) {
+             ASSERT_EQ(f.parts.size(), 2u);
+             ASSERT_TRUE(f.parts[0].meshAnim && f.parts[0].skin);
+             EXPECT_TRUE(f.parts[0].meshAnim->anims.empty());
+             EXPECT_TRUE(f.parts[0].skin->anims.empty());
+             EXPECT_EQ(f.parts[0].skin->bones.size(), 2u);
+         },
+         "negative mesh animation count -2 read as none"},
+        {"animation entries of no frames are kept and name no matrix",
+         HealthyWith([](auto& b, auto& l) {
+             PutI32(b, l.meshAnimTable + 20, 0);
+             PutI32(b, l.meshAnimTable + 28, 0xFFFFFFF0u);  // never read
+             PutI32(b, l.skinTable + 20, -5);
+         }),
+         [](const QZW::QzModelFile& f) {
+             ASSERT_EQ(f.parts.size(), 2u);
+             const auto& mesh = f.parts[0].meshAnim->anims;
+             ASSERT_EQ(mesh.size(), 2u);
+             EXPECT_EQ(mesh[0].name, "lift");
+             EXPECT_EQ(mesh[0].frames, 0);
+             EXPECT_EQ(mesh[1].frames, 1);
+             EXPECT_EQ(f.parts[0].skin->anims.at(0).frames, 0);
+         },
+         "mesh animation \"lift\" has 0 frames and shows none"},
+        {"negative bone count is a skin without bones",
+         HealthyWith([](auto& b, auto& l) { PutI32(b, l.skinChunk + 8, -1); }),
+         [](const QZW::QzModelFile& f) {
+             ASSERT_EQ(f.parts.size(), 2u);
+             EXPECT_TRUE(f.parts[0].skin->bones.empty());
+             EXPECT_EQ(f.parts[0].skin->bonesPerFrame, 0);
+             EXPECT_EQ(f.parts[0].skin->weights.size(), 12u);
+         },
+         "negative bone count -1 read as none"},
+        {"record size smaller than its arrays: the arrays are still read",
+         PartsWith({Triangle("m")}, [](auto& b, auto& l) { PutI32(b, l.record, 96); }),
+         [](const QZW::QzModelFile& f) {
+             ASSERT_EQ(f.parts.size(), 1u);
+             EXPECT_EQ(f.parts[0].positions[1].x, 1.0f);
+             EXPECT_EQ(f.parts[0].indices, kTriangle);
+         },
+         "record size 96 ends before its 138 bytes"},
+        // A record of size 0 is read again and again: the copies stop at
+        // twice the file (the file is 146 bytes, a record copies 138).
+        {"records overlapping past twice the file end the walk",
+         PartsWith({Triangle("m")},
+                   [](auto& b, auto& l) {
+                       PutI32(b, l.record, 0);
+                       PutI32(b, 4, 1000000);
+                   }),
+         [](const QZW::QzModelFile& f) { EXPECT_EQ(f.parts.size(), 2u); },
+         "parts 3 to 1000000 skipped"},
+        {"frame matrices outside the file are still refused",
+         HealthyWith([](auto& b, auto& l) { PutI32(b, l.meshAnimTable + 28, b.size() - 64); }),
+         nullptr, nullptr},
+        {"a colour count reaching past the file is still refused",
+         PartsWith({Triangle("m")},
+                   [](auto& b, auto& l) { PutI32(b, l.record + kColourCount, 0x10000000); }),
+         nullptr, nullptr},
+    };
+}
+
+TEST(ModelBin, OddFilesLoadWhatTheyCanAndSayWhatTheySkipped) {
+    for (const OddCase& c : OddCases()) {
+        SCOPED_TRACE(c.what);
+        // An exact-size copy: one byte read past it is caught by ASan.
+        std::vector<std::uint8_t> exact(c.bytes());
+        exact.shrink_to_fit();
+        QZW::QzModelFile file;
+        std::string error;
+        const bool read = QZW::QzReadModelBin(exact.data(), exact.size(), file, &error);
+        if (c.check == nullptr) {
+            EXPECT_FALSE(read);
+            EXPECT_TRUE(file.parts.empty());
+            EXPECT_TRUE(file.notes.empty());
+            continue;
+        }
+        EXPECT_TRUE(read) << "refused with " << error;
+        if (!read) {
+            continue;
+        }
+        c.check(file);
+        std::string notes;
+        for (const std::string& n : file.notes) {
+            notes += n + "\n";
+        }
+        EXPECT_NE(notes.find(c.note), std::string::npos) << "notes:\n" << notes;
     }
 }
 
