@@ -12,7 +12,7 @@
 
 namespace QZW {
 
-CSqFont::CSqFont() : textMesh(std::make_unique<CQzMesh>()) {}
+CSqFont::CSqFont() : textMesh(std::make_shared<CQzMesh>()) {}
 
 CSqFont::~CSqFont() = default;
 

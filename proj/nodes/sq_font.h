@@ -1,9 +1,10 @@
 // QZW::CSqFont: a script node showing a line or box of text in a bitmap font
 // from the resource manager's cache. The text is laid out into a mesh it
-// owns only when one of five dirty flags (text, height, colour, layout,
-// visibility) says something changed; inside a sprite buffer it is laid
-// straight into the buffer's arrays instead. Every method that reads the
-// font does nothing (or answers 0) until a font is loaded. Game thread only.
+// owns (shared with its script clones; the last copy frees it) only when one
+// of five dirty flags (text, height, colour, layout, visibility) says
+// something changed; inside a sprite buffer it is laid straight into the
+// buffer's arrays instead. Every method that reads the font does nothing (or
+// answers 0) until a font is loaded. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,8 @@ public:
     static constexpr std::uint32_t kLanguageCh = 3;
 
     CSqFont();
+    // The script's clone: the same values, sharing the text mesh and font.
+    CSqFont(const CSqFont& other) = default;
     ~CSqFont() override;
 
     void Draw(IQzGraphics* g) override;
@@ -80,7 +83,7 @@ public:
     std::int32_t align = 0;
     std::int32_t alignY = 0;
     Color colour;
-    std::unique_ptr<CQzMesh> textMesh;
+    std::shared_ptr<CQzMesh> textMesh;
     std::int32_t limitLength = -1;
     std::uint8_t hidden = 0;
     std::int32_t fontHeight = 0;

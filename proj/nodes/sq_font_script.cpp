@@ -9,7 +9,7 @@ using QZW::CSqNode;
 
 void RegisterSqFont(HSQUIRRELVM v) {
     SqBind::Class<CSqFont, CSqNode> c(v, "CSqFont");
-    OwnedInstances<CSqFont>(v);
+    ClonableInstances<CSqFont>(v);
     c.Method<&CSqNode::SetPos>("SetPos")
         .Method<&CSqNode::SetScale>("SetScale")
         .Method<&CSqNode::SetRotate>("SetRotate")

@@ -62,6 +62,14 @@ void SqDropTexture(IQzTexture* texture, bool release) {
     }
 }
 
+void SqReholdTexture(IQzTexture*& held, IQzTexture* now) {
+    if (held != now) {
+        SqHoldTexture(now);
+        SqDropTexture(held);
+        held = now;
+    }
+}
+
 int SqTextureHolders(IQzTexture* texture) {
     CQzDrawTask* engine = SqEngineDrawTask();
     return engine ? engine->TextureHolders(texture) : 0;

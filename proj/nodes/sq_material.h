@@ -29,6 +29,8 @@ void SqHoldTexture(IQzTexture* texture);
 // Ends one hold; `release`: the last hold also releases the texture from
 // the list.
 void SqDropTexture(IQzTexture* texture, bool release = false);
+// Moves the hold kept in `held` to `now` (nothing when they are the same).
+void SqReholdTexture(IQzTexture*& held, IQzTexture* now);
 int SqTextureHolders(IQzTexture* texture);
 
 struct SqMaterialInfo {

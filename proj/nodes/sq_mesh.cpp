@@ -9,8 +9,20 @@
 
 namespace QZW {
 
-CSqMesh::CSqMesh() : mesh(std::make_unique<CQzMesh>()) {
+CSqMesh::CSqMesh() : mesh(std::make_shared<SqSharedMesh>()) {
     AppendChildBounded(mesh.get());
+}
+
+// The copied child list already holds the shared mesh.
+CSqMesh::CSqMesh(const CSqMesh& other)
+    : CSqNode(other),
+      ISqMaterialUser(other),
+      mesh(other.mesh),
+      material(other.material),
+      colour(other.colour) {
+    if (material) {
+        material->AddUser(this);
+    }
 }
 
 CSqMesh::~CSqMesh() {
@@ -24,10 +36,11 @@ void CSqMesh::Clear() {
     mesh->Clear();
 }
 
+// The mesh watches the material it draws with itself: it may have been
+// handed another one by a copy of this node.
 void CSqMesh::OnMaterialGone(CSqMaterial* gone) {
     if (material == gone) {
         material = nullptr;
-        mesh->SetMaterial(nullptr);
     }
 }
 
@@ -36,7 +49,7 @@ void CSqMesh::SetMaterial(CSqMaterial* m) {
         material->RemoveUser(this);
     }
     material = m;
-    mesh->SetMaterial(m);
+    mesh->UseMaterial(m);
     if (m) {
         m->AddUser(this);
     }

@@ -1,7 +1,9 @@
 // QZW::CSqMesh: a script node whose geometry the script builds value by
 // value into an engine mesh the node owns and hangs under itself as its
-// first child, so the tree walk draws it inside the node's transform. The
-// material is not owned; one that dies is forgotten. Game thread only.
+// first child, so the tree walk draws it inside the node's transform. Script
+// clones share the mesh (the last copy frees it). The material is not
+// owned; one that dies is forgotten by the node and by the mesh. Game thread
+// only.
 #pragma once
 
 #include <cstdint>
@@ -9,17 +11,20 @@
 
 #include "proj/nodes/sq_material.h"
 #include "proj/nodes/sq_node.h"
+#include "proj/nodes/sq_shared_engine_nodes.h"
 #include "qzware/scene/qz_color.h"
 
 namespace QZW {
 
-class CQzMesh;
 struct Matrix;
 struct Vector3;
 
 class CSqMesh : public CSqNode, public ISqMaterialUser {
 public:
     CSqMesh();
+    // The script's clone: the same values and children, sharing the mesh;
+    // the copy keeps its own material registration.
+    CSqMesh(const CSqMesh& other);
     ~CSqMesh() override;
 
     // Empties the mesh's arrays; the child list (which holds the mesh) stays.
@@ -40,7 +45,7 @@ public:
                       std::int32_t width, std::int32_t height, std::int32_t srcX, std::int32_t srcY,
                       std::uint32_t colour, std::int32_t anchor);
 
-    std::unique_ptr<CQzMesh> mesh;
+    std::shared_ptr<SqSharedMesh> mesh;
     CSqMaterial* material = nullptr;
     Color colour;
 };

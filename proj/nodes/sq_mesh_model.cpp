@@ -68,7 +68,52 @@ std::string JoinNotes(const std::vector<std::string>& notes) {
     return reason;
 }
 
+// A kept model file goes back with its buffer.
+void FreeImage(SqModelImage* image) {
+    FreeFileBuffer(image->buffer);
+    delete image;
+}
+
+// A copy's part: the same mesh (kept by a part node of its own), one more
+// share of the material, the same chunks.
+SqModelPart SharePart(const SqModelPart& part) {
+    SqModelPart copy;
+    copy.mesh = part.mesh;
+    copy.material = part.material;
+    if (copy.material != nullptr) {
+        ++copy.material->shares;
+    }
+    copy.meshAnimChunk = part.meshAnimChunk;
+    copy.skinChunk = part.skinChunk;
+    copy.image = part.image;
+    copy.partNode =
+        std::make_unique<SqModelPartNode>(part.partNode ? part.partNode->mesh : nullptr);
+    if (part.partNode) {
+        copy.partNode->matrix = part.partNode->matrix;
+    }
+    copy.colActive = part.colActive;
+    return copy;
+}
+
 }  // namespace
+
+CSqMeshModel::CSqMeshModel(const CSqMeshModel& other)
+    : CSqNode(other),
+      ISqFileReadReceiver(),
+      requestId(other.requestId),
+      loadState(other.loadState == kWaitRead || other.loadState == kParse ? kWaitMaterials
+                                                                          : other.loadState),
+      uploadNow(other.uploadNow),
+      deleteRelease(other.deleteRelease),
+      colour(other.colour),
+      anim(other.anim),
+      images(other.images),
+      loadingPath(other.loadingPath) {
+    parts.reserve(other.parts.size());
+    for (const SqModelPart& part : other.parts) {
+        parts.push_back(SharePart(part));
+    }
+}
 
 // A model is itself freed only after the frame that may have queued its
 // parts (the scripts' release defers it), so its parts go at once here.
@@ -81,7 +126,8 @@ CSqMeshModel::~CSqMeshModel() {
 
 int CSqMeshModel::ParseModelBin(void* image, std::size_t size, bool upload, bool release,
                                 bool async, bool* readable) {
-    auto kept = std::make_unique<SqModelImage>();
+    // The buffer goes with `kept` unless a part's chunks keep the file.
+    std::shared_ptr<SqModelImage> kept(new SqModelImage, &FreeImage);
     kept->buffer = image;
     kept->size = size;
     std::string fault = "no data";
@@ -91,7 +137,6 @@ int CSqMeshModel::ParseModelBin(void* image, std::size_t size, bool upload, bool
     }
     if (!ok) {
         QzReportLoadFailure("model", loadingPath, "damaged file: " + fault);
-        FreeFileBuffer(image);
         return 0;
     }
     // The parts the reader skipped or filled in, and why.
@@ -109,7 +154,7 @@ int CSqMeshModel::ParseModelBin(void* image, std::size_t size, bool upload, bool
             continue;
         }
         material->deleteRelease = release ? 1 : 0;
-        auto* mesh = new CQzMesh();
+        auto mesh = std::make_shared<CQzMesh>();
         mesh->SetVertexData(std::uint32_t(record.vertexCount), std::uint32_t(record.indices.size()),
                             OrNull(record.positions), OrNull(record.colours), OrNull(record.uvs),
                             nullptr, OrNull(record.indices));
@@ -121,10 +166,9 @@ int CSqMeshModel::ParseModelBin(void* image, std::size_t size, bool upload, bool
         mesh->SetMaterial(material);
 
         SqModelPart part;
-        part.mesh = mesh;
+        part.mesh = mesh.get();
         part.material = material;
-        part.partNode = std::make_unique<CQzMatrixNode>();
-        part.partNode->AppendChild(mesh);
+        part.partNode = std::make_unique<SqModelPartNode>(mesh);
         if (record.meshAnim) {
             part.meshAnimChunk = &*record.meshAnim;
             ++chunks;
@@ -156,8 +200,6 @@ int CSqMeshModel::ParseModelBin(void* image, std::size_t size, bool upload, bool
     }
     if (chunks > 0) {
         images.push_back(std::move(kept));
-    } else {
-        FreeFileBuffer(image);
     }
     return chunks;
 }
@@ -264,24 +306,20 @@ void CSqMeshModel::ReleaseResource() {
 void CSqMeshModel::FreeParts(bool afterDraw) {
     Sample::CGameDrawTask* draw = afterDraw ? Sample::GetGameDrawTask() : nullptr;
     for (SqModelPart& part : parts) {
-        // The part nodes may be queued for the frame being built.
+        // The part nodes may be queued for the frame being built; the last
+        // one to go takes the mesh with it.
         if (draw != nullptr) {
             draw->ReleaseAfterDraw(part.partNode.release());
-            draw->ReleaseAfterDraw(part.mesh);
         } else {
             part.partNode.reset();
-            delete part.mesh;
         }
-        // A script may still hold the material ("GetMaterial"): it lives on
-        // for that handle, apart from the model.
+        // A script may still hold the material ("GetMaterial"), or a copy of
+        // the model share it: it lives on for them, apart from this model.
         SqLetGoMaterial(part.material);
         part.mesh = nullptr;
         part.material = nullptr;
     }
     parts.clear();
-    for (std::unique_ptr<SqModelImage>& image : images) {
-        FreeFileBuffer(image->buffer);
-    }
     images.clear();
 }
 

@@ -4,7 +4,9 @@
 // a state machine polled once a frame (LoadBinAsync, UpdateLoadBinAsync)
 // whose file read delivers into the model itself. Draw queues every part on
 // the layer node its material's blending picks; a mesh and a skin animation
-// run side by side; the ground queries choose among the parts.
+// run side by side; the ground queries choose among the parts. A script
+// clone shares the parts' meshes, materials and animation chunks (each copy
+// queues part nodes of its own); what they share lives while any copy does.
 // Limits: a part record whose material is not in the table makes no part;
 // a file that points outside itself, or cannot be read, loads nothing; what
 // the reader skipped or filled in (parts whose indices name missing
@@ -33,7 +35,11 @@ public:
     enum LoadState : std::int32_t { kWaitRead = 0, kParse = 1, kWaitMaterials = 2, kDone = 3 };
 
     CSqMeshModel() = default;
-    CSqMeshModel(const CSqMeshModel&) = delete;
+    // The script's clone: the same values, children and parts, sharing each
+    // part's mesh, material and chunks. A read in flight stays with the
+    // original: a copy made before it arrives waits only for the textures
+    // of the materials it shares.
+    CSqMeshModel(const CSqMeshModel& other);
     CSqMeshModel& operator=(const CSqMeshModel&) = delete;
     // Cancels a pending read, then ReleaseResource.
     ~CSqMeshModel() override;
@@ -57,9 +63,9 @@ public:
     int ParseModelBin(void* image, std::size_t size, bool uploadNow, bool deleteRelease, bool async,
                       bool* readable = nullptr);
     bool AreMaterialsReady();
-    // Deletes every part's mesh, node and material (after the frame that may
-    // have queued them, while the game draw task exists) and frees the kept
-    // file images.
+    // Lets go of every part's node, mesh and material (freed after the frame
+    // that may have queued them, while the game draw task exists, unless a
+    // copy of the model still shares them) and of the kept file images.
     void ReleaseResource();
 
     // [SECTION] Drawing and animation
@@ -106,14 +112,14 @@ public:
     std::vector<SqModelPart> parts;
     Color colour{255, 255, 255, 255};
     SqModelAnimState anim;
-    // The model files kept for their animation chunks.
-    std::vector<std::unique_ptr<SqModelImage>> images;
+    // The model files kept for their animation chunks (shared by copies).
+    std::vector<std::shared_ptr<SqModelImage>> images;
 
 private:
     template <class F>
     void ForMaterialsNamed(const std::string& name, F&& f);
-    // afterDraw: hand everything to the game draw task to free after the
-    // frame being built (the part nodes may be queued in it).
+    // afterDraw: hand the part nodes to the game draw task to free after
+    // the frame being built (they may be queued in it).
     void FreeParts(bool afterDraw);
     void DropPendingRead();
 

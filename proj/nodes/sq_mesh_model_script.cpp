@@ -1,6 +1,7 @@
 // Script bindings of the model node and of the records its queries return.
-// A model instance owns its model (clones refused); the records are plain
-// values whose clones are copies, and a record a script makes starts zeroed.
+// A model instance owns its model (a clone shares its parts); the records
+// are plain values whose clones are copies, and a record a script makes
+// starts zeroed.
 #include "proj/nodes/sq_mesh_model_script.h"
 
 #include "proj/nodes/sq_material.h"
@@ -63,7 +64,7 @@ void ValueInstances(SqBind::Class<T>& c, HSQUIRRELVM v) {
 
 void RegisterModel(HSQUIRRELVM v) {
     SqBind::Class<CSqMeshModel, CSqNode> c(v, "CSqMeshModel");
-    OwnedInstances<CSqMeshModel>(v);
+    ClonableInstances<CSqMeshModel>(v);
     c.Method<&CSqMeshModel::Load>("Load")
         .Method<&CSqMeshModel::LoadBin>("LoadBin")
         .Method<&CSqMeshModel::LoadBinAsync>("LoadBinAsync")

@@ -9,7 +9,7 @@ using QZW::CSqNode;
 
 void RegisterSqMesh(HSQUIRRELVM v) {
     SqBind::Class<CSqMesh, CSqNode> c(v, "CSqMesh");
-    OwnedInstances<CSqMesh>(v);
+    ClonableInstances<CSqMesh>(v);
     c.Method<&CSqNode::SetPos>("SetPos")
         .Method<&CSqNode::SetScale>("SetScale")
         .Method<&CSqNode::SetRotate>("SetRotate")

@@ -2,10 +2,11 @@
 // the order RegisterScriptNodeClasses calls them, and the instance helpers
 // they share. A script owns the object of every instance it constructs;
 // nodes and materials it lets go of while the game draw task exists live
-// until the frame that may have queued them was drawn. A plain "CSqNode" and
-// a "CSqMaterial" clone safely (their copies register every link and texture
-// hold they share); the other classes refuse with a script error naming the
-// class, since a copy would share what the original owns.
+// until the frame that may have queued them was drawn. A clone is a
+// member-wise copy owned by its new instance: it registers every link,
+// texture hold and material use it shares, and what the original owns (a
+// sprite, batch arrays, a text mesh, a mesh, a model's parts) is shared, so
+// the two may be dropped in either order.
 #pragma once
 
 #include <squirrel.h>
@@ -15,9 +16,6 @@
 #include "proj/script/sq_bind.h"
 
 namespace Sample::SqNodes {
-
-// "<class> instances cannot be cloned".
-inline constexpr const char* kNoClone = " instances cannot be cloned";
 
 // Frees (or hands to the game draw task) a script-owned node or material.
 template <class T>
@@ -51,11 +49,8 @@ SQInteger Construct(HSQUIRRELVM v) {
     return 0;
 }
 
-// "_cloned": the copy is left empty and the clone fails, naming the class.
-SQInteger RefuseClone(HSQUIRRELVM v);
-
-// "_cloned" of a class whose copy constructor is safe: the copy (of the
-// original at stack index 2) is owned by the new instance.
+// "_cloned": the copy (of the original at stack index 2) is owned by the
+// new instance.
 template <class T>
 SQInteger CloneOwned(HSQUIRRELVM v) {
     void* original = nullptr;
@@ -68,18 +63,11 @@ SQInteger CloneOwned(HSQUIRRELVM v) {
     return 0;
 }
 
-// Constructor and safe clone of a class being built.
+// Constructor and clone of a class being built.
 template <class T>
 void ClonableInstances(HSQUIRRELVM v) {
     SqBind::NewSlot(v, "constructor", &Construct<T>, false);
     SqBind::NewSlot(v, "_cloned", &CloneOwned<T>, false);
-}
-
-// Constructor and clone refusal of a class being built.
-template <class T>
-void OwnedInstances(HSQUIRRELVM v) {
-    SqBind::NewSlot(v, "constructor", &Construct<T>, false);
-    SqBind::NewSlot(v, "_cloned", &RefuseClone, false);
 }
 
 void RegisterSqNode(HSQUIRRELVM v);

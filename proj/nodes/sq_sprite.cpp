@@ -13,37 +13,39 @@ std::uint8_t SqScaledAlpha(std::uint8_t colourAlpha, std::uint8_t nodeAlpha) {
     return std::uint8_t(std::clamp(int(colourAlpha) * int(nodeAlpha) / 255, 0, 255));
 }
 
-CSqSprite::CSqSprite() : sprite(std::make_unique<CQzSprite>()) {}
+CSqSprite::CSqSprite() : sprite(std::make_shared<SqSharedSprite>()) {}
+
+CSqSprite::CSqSprite(const CSqSprite& other)
+    : CSqNode(other),
+      ISqMaterialUser(other),
+      sprite(other.sprite),
+      colour(other.colour),
+      texture(other.texture),
+      material(other.material),
+      batched(other.batched) {
+    if (material) {
+        material->AddUser(this);
+    }
+    SyncHolds();
+}
 
 CSqSprite::~CSqSprite() {
     if (material) {
         material->RemoveUser(this);
     }
     SqDropTexture(heldTexture);
-    SqDropTexture(heldDrawn);
 }
-
-namespace {
-
-void Rehold(IQzTexture*& held, IQzTexture* now) {
-    if (held != now) {
-        SqHoldTexture(now);
-        SqDropTexture(held);
-        held = now;
-    }
-}
-
-}  // namespace
 
 void CSqSprite::SyncHolds() {
-    Rehold(heldTexture, texture);
-    Rehold(heldDrawn, sprite->GetTexture());
+    SqReholdTexture(heldTexture, texture);
+    sprite->HoldDrawnTexture();
 }
 
+// The engine sprite watches the material it draws with itself: it may have
+// been handed another one by a copy of this node.
 void CSqSprite::OnMaterialGone(CSqMaterial* gone) {
     if (material == gone) {
         material = nullptr;
-        sprite->SetMaterial(nullptr);
     }
 }
 
@@ -109,7 +111,7 @@ void CSqSprite::SetMaterial(CSqMaterial* m) {
         material->RemoveUser(this);
     }
     material = m;
-    sprite->SetMaterial(m);
+    sprite->UseMaterial(m);
     if (m) {
         m->AddUser(this);
         texture = m->GetTexture(0);

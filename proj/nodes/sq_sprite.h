@@ -1,9 +1,10 @@
 // QZW::CSqSprite: a script node showing one textured quad through an engine
-// sprite it owns. Its colour's alpha is scaled by the node alpha when drawn.
-// Texture and material are not owned: the texture the node keeps and the one
-// its sprite draws are held in the texture list, and a material that dies is
-// forgotten. Inside a sprite
-// buffer (batched) it no longer draws itself. Game thread only.
+// sprite it owns, shared with its script clones (the last copy frees it).
+// Its colour's alpha is scaled by the node alpha when drawn. Texture and
+// material are not owned: the texture the node keeps and the one its sprite
+// draws are held in the texture list, and a material that dies is forgotten
+// by the node and by the sprite. Inside a sprite buffer (batched) it no
+// longer draws itself. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,8 @@
 
 #include "proj/nodes/sq_material.h"
 #include "proj/nodes/sq_node.h"
+#include "proj/nodes/sq_shared_engine_nodes.h"
 #include "qzware/scene/qz_color.h"
-#include "qzware/scene/qz_sprite.h"
 
 namespace QZW {
 
@@ -25,6 +26,9 @@ std::uint8_t SqScaledAlpha(std::uint8_t colourAlpha, std::uint8_t nodeAlpha);
 class CSqSprite : public CSqNode, public ISqMaterialUser {
 public:
     CSqSprite();
+    // The script's clone: the same values, sharing the engine sprite; the
+    // copy keeps its own texture hold and material registration.
+    CSqSprite(const CSqSprite& other);
     ~CSqSprite() override;
 
     void Draw(IQzGraphics* g) override;
@@ -55,19 +59,18 @@ public:
     float GetHeight() const { return GetTexHeight() * scale.y; }
     void SetUV(float uMin, float vMin, float uMax, float vMax);
 
-    std::unique_ptr<CQzSprite> sprite;
+    std::shared_ptr<SqSharedSprite> sprite;
     Color colour;
     IQzTexture* texture = nullptr;
     CSqMaterial* material = nullptr;
     std::int32_t batched = 0;
 
 private:
-    // Holds what the node keeps (texture) and what its engine sprite draws
-    // (which a failed Set leaves as it was), each exactly once.
+    // Holds what the node keeps (texture), and has the engine sprite hold
+    // what it draws (which a failed Set leaves as it was).
     void SyncHolds();
 
     IQzTexture* heldTexture = nullptr;
-    IQzTexture* heldDrawn = nullptr;
 };
 
 }  // namespace QZW

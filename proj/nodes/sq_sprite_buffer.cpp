@@ -19,6 +19,18 @@ constexpr int kCornerOrder[kVerticesPerSprite] = {0, 0, 1, 2, 3, 3};
 
 }  // namespace
 
+SqBatchArrays::~SqBatchArrays() {
+    if (positions) {
+        QzMemFreeTyped(positions);
+    }
+    if (colours) {
+        QzMemFreeTyped(colours);
+    }
+    if (texcoords) {
+        QzMemFreeTyped(texcoords);
+    }
+}
+
 CSqSpriteBuffer::~CSqSpriteBuffer() {
     ReleaseBuffers();
 }
@@ -29,28 +41,27 @@ bool CSqSpriteBuffer::Create(std::int32_t count) {
     }
     ReleaseBuffers();
     const std::uint32_t vertices = std::uint32_t(count) * kVerticesPerSprite;
-    positions = static_cast<Vector3*>(QzMemAllocLocked(vertices * sizeof(Vector3), 8));
-    colours = static_cast<Color*>(QzMemAllocLocked(vertices * sizeof(Color), 8));
-    texcoords = static_cast<Vector2*>(QzMemAllocLocked(vertices * sizeof(Vector2), 8));
-    if (!positions || !colours || !texcoords) {
-        ReleaseBuffers();
+    auto made = std::make_shared<SqBatchArrays>();
+    made->positions = static_cast<Vector3*>(QzMemAllocLocked(vertices * sizeof(Vector3), 8));
+    made->colours = static_cast<Color*>(QzMemAllocLocked(vertices * sizeof(Color), 8));
+    made->texcoords = static_cast<Vector2*>(QzMemAllocLocked(vertices * sizeof(Vector2), 8));
+    if (!made->positions || !made->colours || !made->texcoords) {
         return false;
     }
+    arrays = std::move(made);
+    positions = arrays->positions;
+    colours = arrays->colours;
+    texcoords = arrays->texcoords;
     spriteCapacity = std::uint32_t(count);
     vertexCapacity = vertices;
     return true;
 }
 
 void CSqSpriteBuffer::ReleaseBuffers() {
-    if (positions) {
-        QzMemFreeTyped(positions);
-    }
-    if (colours) {
-        QzMemFreeTyped(colours);
-    }
-    if (texcoords) {
-        QzMemFreeTyped(texcoords);
-    }
+    arrays.reset();
+    positions = nullptr;
+    colours = nullptr;
+    texcoords = nullptr;
     spriteCapacity = 0;
     vertexCapacity = 0;
 }

@@ -2,11 +2,13 @@
 // it as a few large batches. Each frame it walks its subtree, writes each
 // visible sprite as six vertices of one joined triangle strip and lets each
 // text lay its glyphs into the same arrays (allocated once by Create from the
-// engine memory manager, never grown), and issues one draw per run of equal
-// material. Counts outside 1..kMaxSprites are refused. Game thread only.
+// engine memory manager, never grown, shared with the buffer's script
+// clones), and issues one draw per run of equal material. Counts outside
+// 1..kMaxSprites are refused. Game thread only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "proj/nodes/sq_node.h"
 #include "qzware/scene/qz_color.h"
@@ -18,18 +20,37 @@ namespace QZW {
 class CQzMaterial;
 class CSqMaterial;
 
+// The three vertex arrays of a batch, from the engine memory manager; the
+// copies of a buffer share them and the last one returns them.
+struct SqBatchArrays {
+    SqBatchArrays() = default;
+    SqBatchArrays(const SqBatchArrays&) = delete;
+    SqBatchArrays& operator=(const SqBatchArrays&) = delete;
+    ~SqBatchArrays();
+
+    Vector3* positions = nullptr;
+    Color* colours = nullptr;
+    Vector2* texcoords = nullptr;
+};
+
 class CSqSpriteBuffer : public CSqNode {
 public:
     static constexpr std::int32_t kMaxSprites = 65536;
 
     CSqSpriteBuffer() = default;
+    // The script's clone: the same values and children, sharing the arrays.
+    // Each copy writes a whole frame's batch and draws it before the next
+    // copy's draw begins, so sharing them is safe.
+    CSqSpriteBuffer(const CSqSpriteBuffer& other) = default;
     ~CSqSpriteBuffer() override;
 
     void Draw(IQzGraphics* g) override;
 
-    // Replaces the arrays (the old ones are returned first); false when the
-    // count is refused or the memory is not there (no arrays then).
+    // Replaces the arrays (this copy's share of the old ones ends first);
+    // false when the count is refused or the memory is not there (no arrays
+    // then).
     bool Create(std::int32_t count);
+    // Ends this copy's share of the arrays.
     void ReleaseBuffers();
 
     // [SECTION] Script methods that do nothing on a buffer
@@ -45,6 +66,7 @@ public:
 
     std::uint32_t spriteCapacity = 0;
     std::uint32_t vertexCapacity = 0;
+    // The arrays of `arrays`, or null.
     Vector3* positions = nullptr;
     Color* colours = nullptr;
     Vector2* texcoords = nullptr;
@@ -52,6 +74,7 @@ public:
     std::uint32_t first = 0;
     CQzMaterial* currentMaterial = nullptr;
     Matrix savedWorld;
+    std::shared_ptr<SqBatchArrays> arrays;
 
 private:
     void BuildBatch(CSqNode* node, const Matrix& parentMatrix, IQzGraphics* g);

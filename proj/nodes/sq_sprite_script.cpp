@@ -19,7 +19,7 @@ void CreateBuffer(CSqSpriteBuffer& b, std::int32_t count) {
 
 void RegisterSqSprite(HSQUIRRELVM v) {
     SqBind::Class<CSqSprite, CSqNode> c(v, "CSqSprite");
-    OwnedInstances<CSqSprite>(v);
+    ClonableInstances<CSqSprite>(v);
     c.Method<&CSqSprite::Set>("Set")
         .Method<&CSqSprite::SetSpriteAtlas>("SetSpriteAtlas")
         .Method<&CSqNode::GetPos>("GetPos")
@@ -52,7 +52,7 @@ void RegisterSqSprite(HSQUIRRELVM v) {
 
 void RegisterSqSpriteBuffer(HSQUIRRELVM v) {
     SqBind::Class<CSqSpriteBuffer, CSqNode> c(v, "CSqSpriteBuffer");
-    OwnedInstances<CSqSpriteBuffer>(v);
+    ClonableInstances<CSqSpriteBuffer>(v);
     c.Method<&CreateBuffer>("Create")
         .Method<&CSqNode::GetPos>("GetPos")
         .Method<&CSqNode::GetScale>("GetScale")

@@ -478,23 +478,19 @@ TEST_F(ScriptApiTest, RegistersEveryNodeClassWithItsMethodsAndBase) {
         }
         sq_pop(v, 2);
     }
-    // Construction and clones: a plain node and a material clone into a copy
-    // of their own; the other node classes own what a copy would share, so
-    // their clone is refused, naming the class.
-    for (const char* owner : {"CSqNode", "CSqMaterial"}) {
-        EXPECT_EQ("x",
-                  script_test::RunSnippet(v, (std::string("local n = ") + owner +
-                                              "(); n.SetName(\"x\"); return (clone n).GetName()")
-                                                 .c_str())
-                      .text)
-            << owner;
-    }
-    for (const char* owner :
-         {"CSqSprite", "CSqSpriteBuffer", "CSqFont", "CSqMesh", "CSqMeshModel"}) {
-        EXPECT_EQ(std::string(owner) + " instances cannot be cloned",
-                  script_test::RunSnippet(v, (std::string("local n = ") + owner +
-                                              "(); n.SetName(\"x\"); return clone n")
-                                                 .c_str())
+    // Construction and clones: every node class and the material clone into
+    // a copy of their own, of their own class: renaming the copy leaves the
+    // original's name.
+    for (const char* owner : {"CSqNode", "CSqMaterial", "CSqSprite", "CSqSpriteBuffer", "CSqFont",
+                              "CSqMesh", "CSqMeshModel"}) {
+        EXPECT_EQ("x x true",
+                  script_test::RunSnippet(
+                      v, (std::string("local n = ") + owner +
+                          "(); n.SetName(\"x\"); local c = clone n; local copied = c.GetName();"
+                          "c.SetName(\"y\"); return copied + \" \" + n.GetName() + \" \" +"
+                          " (c instanceof " +
+                          owner + ")")
+                             .c_str())
                       .text)
             << owner;
     }
