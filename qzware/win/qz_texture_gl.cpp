@@ -240,7 +240,7 @@ const char* TgaReason(QzTgaStatus status) {
         case QzTgaStatus::EmptyImage:
             return "TGA image of width or height 0";
         case QzTgaStatus::ShortData:
-            return "TGA ID field, colour map or pixel data runs past the end of the file";
+            return "TGA pixel data runs past the end of the file";
         case QzTgaStatus::TooLarge:
             return "TGA image too large to decode";
         default:
