@@ -6,10 +6,23 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace platform::file {
+
+// What a file looks like from outside, to tell whether it changed without
+// reading it: a regular file's size and modification time, or its absence.
+struct Stamp {
+    bool exists = false;  // false for nothing there, a folder or another kind of file
+    std::uint64_t size = 0;
+    std::int64_t modified_ns = 0;  // since the epoch
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+};
+
+// One stat(2) of `path` (it follows symbolic links); never opens the file.
+Stamp stamp_of(const std::string& path);
 
 // Opens `path` for reading in binary mode when it is a regular file. Never
 // blocks on a FIFO. Null on failure with *outErrno set: ENOENT when nothing is

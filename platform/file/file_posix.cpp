@@ -1,5 +1,6 @@
 // POSIX files: open(2) with O_NONBLOCK and fstat for the regular-file check,
-// fsync(2) of the file and of its folder around rename(2) for replacements.
+// stat(2) for stamps, fsync(2) of the file and of its folder around rename(2)
+// for replacements.
 #include "platform/file/file.h"
 
 #include <dirent.h>
@@ -165,6 +166,18 @@ int CreateTemp(const std::string& path, std::string* outName) {
 }
 
 }  // namespace
+
+Stamp stamp_of(const std::string& path) {
+    struct stat st {};
+    Stamp stamp;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return stamp;
+    }
+    stamp.exists = true;
+    stamp.size = std::uint64_t(st.st_size);
+    stamp.modified_ns = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
 
 std::FILE* open_regular_for_read(const std::string& path, int* outErrno) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

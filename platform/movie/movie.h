@@ -79,8 +79,9 @@ public:
     virtual std::unique_ptr<Movie> open(const std::string& path, FrameSink& sink,
                                         OpenError* error) = 0;
     // Starts opening `path` and returns at once: null with the reason on a
-    // failure known at once (no file, no backend), else a movie whose poll()
-    // tells when it is ready. By default the open is done at once.
+    // failure known at once (no file, not a movie file by its first bytes,
+    // no backend), else a movie whose poll() tells when it is ready. By
+    // default the open is done at once.
     virtual std::unique_ptr<Movie> begin_open(const std::string& path, FrameSink& sink,
                                               OpenError* error) {
         return open(path, sink, error);

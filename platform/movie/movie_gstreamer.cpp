@@ -3,9 +3,11 @@
 // (BGR, synchronised to the pipeline clock), and every other stream into
 // queue ! fakesink. The appsink hands each frame, preroll included, to the
 // movie's sink on the streaming thread.
-// Done: open with a 5 s preroll limit, either waited for (open) or finished
-// by poll() on later frames (begin_open); duration, seek to the start; the
-// bus is drained on every poll, and a late stream error is logged once.
+// Done: a file that does not start with the ASF header object is refused
+// before the pipeline is built; open with a 5 s preroll limit, either waited
+// for (open) or finished by poll() on later frames (begin_open); duration,
+// seek to the start; the bus is drained on every poll, and a late stream
+// error is logged once.
 // Differs from DirectShow: no position or rate other than the start; frames
 // are top-down (the caller turns them).
 #include "platform/movie/movie.h"
@@ -22,6 +24,7 @@
 #include <string>
 
 #include "platform/debug/debug.h"
+#include "platform/movie/asf_signature.h"
 #include "platform/movie/stream_marks.h"
 
 namespace platform::movie {
@@ -423,6 +426,10 @@ private:
             why = OpenError::unavailable;
         } else if (!std::filesystem::is_regular_file(path, ec)) {
             why = OpenError::not_found;
+        } else if (!file_has_asf_signature(path)) {
+            // Left to the stream, such a file would count as opening until
+            // the demuxer gave up on a later frame.
+            why = OpenError::bad_file;
         } else if (!movie->Build(path)) {
             why = OpenError::unavailable;
         } else if (!wait) {

@@ -2,6 +2,7 @@
 #include "qzware/scene/qz_draw_task.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "qzware/common/qz_mem.h"
 #include "qzware/scene/iqz_game_manager.h"
@@ -73,24 +74,58 @@ const CQzDrawTask::TextureEntry* CQzDrawTask::Find(const char* name) const {
     return nullptr;
 }
 
+CQzDrawTask::TextureEntry* CQzDrawTask::Find(const char* name) {
+    return const_cast<TextureEntry*>(std::as_const(*this).Find(name));
+}
+
+bool CQzDrawTask::StampOf(const char* name, platform::file::Stamp* stamp) const {
+    Win::CQzFileManager* files = gameManager != nullptr ? gameManager->GetFileManager() : nullptr;
+    if (files == nullptr) {
+        return false;
+    }
+    *stamp = files->GetFileStamp(name);
+    return true;
+}
+
+bool CQzDrawTask::FailedFileChanged(const TextureEntry& entry, platform::file::Stamp* now) const {
+    // A stat per request is cheap; reading and decoding the file again every
+    // frame a script asks for a missing texture is not.
+    return entry.texture == nullptr && entry.stampKnown && StampOf(entry.name.c_str(), now) &&
+           *now != entry.stamp;
+}
+
 bool CQzDrawTask::IsTextureListed(const char* name) const {
     return Find(name) != nullptr;
 }
 
 IQzTexture* CQzDrawTask::GetTexture(const char* name, bool create) {
-    if (const TextureEntry* entry = Find(name)) {
+    platform::file::Stamp stamp;
+    if (TextureEntry* entry = Find(name)) {
+        if (create && FailedFileChanged(*entry, &stamp)) {
+            // Loaded again in place: the first entry of a name is the one
+            // every lookup finds.
+            entry->texture = graphics != nullptr ? graphics->LoadTexture(name) : nullptr;
+            entry->stamp = stamp;
+        }
         return entry->texture;
     }
     if (!create || name == nullptr) {
         return nullptr;
     }
+    // Taken before the read: a change while it reads shows at the next request.
+    const bool known = StampOf(name, &stamp);
     IQzTexture* texture = graphics != nullptr ? graphics->LoadTexture(name) : nullptr;
-    textures.push_back({name, texture});
+    textures.push_back({name, texture, stamp, known});
     return texture;
 }
 
 std::int32_t CQzDrawTask::LoadTextureAsync(const char* name) {
-    if (name == nullptr || Find(name) != nullptr) {
+    if (name == nullptr) {
+        return -1;
+    }
+    platform::file::Stamp stamp;
+    if (const TextureEntry* entry = Find(name);
+        entry != nullptr && !FailedFileChanged(*entry, &stamp)) {
         return -1;
     }
     for (const PendingLoad& load : pending) {
@@ -105,9 +140,10 @@ std::int32_t CQzDrawTask::LoadTextureAsync(const char* name) {
         GetTexture(name, true);
         return -1;
     }
+    stamp = files->GetFileStamp(name);
     const std::uint32_t id = files->LoadFileAsync(name, kTextureReadAlignment, &OnTextureLoaded,
                                                   reinterpret_cast<std::uintptr_t>(this));
-    pending.push_back({name, id});
+    pending.push_back({name, id, stamp});
     return std::int32_t(id);
 }
 
@@ -149,13 +185,22 @@ void CQzDrawTask::OnTextureLoaded(QzFileRequestResult* result) {
 
 void CQzDrawTask::CompleteTextureLoad(QzFileRequestResult* result) {
     const std::uint32_t id = result->request != nullptr ? result->request->id : 0;
+    platform::file::Stamp stamp;
+    bool stampKnown = false;
+    for (const PendingLoad& load : pending) {
+        if (load.id == id) {
+            stamp = load.stamp;
+            stampKnown = true;
+        }
+    }
     pending.erase(std::remove_if(pending.begin(), pending.end(),
                                  [&](const PendingLoad& load) {
                                      return load.id == id || load.name == result->path;
                                  }),
                   pending.end());
 
-    if (Find(result->path.c_str()) == nullptr) {
+    TextureEntry* entry = Find(result->path.c_str());
+    if (entry == nullptr || entry->texture == nullptr) {
         // A missing or unreadable file has no data: it is listed as a failure
         // without ever reaching a decoder.
         IQzTexture* texture = nullptr;
@@ -165,7 +210,16 @@ void CQzDrawTask::CompleteTextureLoad(QzFileRequestResult* result) {
         } else if (result->status != 0 || result->data == nullptr) {
             QzReportLoadFailure("texture", result->path, "the file is missing or cannot be read");
         }
-        textures.push_back({result->path, texture});
+        if (entry != nullptr) {
+            // A failure read again now that its file changed.
+            entry->texture = texture;
+            if (stampKnown) {
+                entry->stamp = stamp;
+                entry->stampKnown = true;
+            }
+        } else {
+            textures.push_back({result->path, texture, stamp, stampKnown});
+        }
     }
 
     if (result->request != nullptr) {

@@ -3,9 +3,11 @@
 // of its two roots and empties it for the next tick. It also owns the
 // engine's texture list (synchronous and asynchronous loads through the file
 // manager). Game thread only; only the file read runs on the loader thread.
-// Differs from a bare list: a failed name is remembered (not re-read every
-// time it is asked for) until ReleaseTexture(nullptr) forgets failures, and
-// a texture someone holds outlives its release until the last hold ends.
+// Differs from a bare list: a failed name is remembered with its file's stamp
+// (size and modification time, or absence) and is not read again while the
+// file stays as it was; once it appears or changes, the next request loads
+// it again (ReleaseTexture(nullptr) forgets failures outright). A texture
+// someone holds outlives its release until the last hold ends.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/file/file.h"
 #include "qzware/scene/bitmap_font.h"
 #include "qzware/scene/qz_node.h"
 #include "qzware/scene/qz_task.h"
@@ -47,11 +50,13 @@ public:
 
     // [SECTION] Texture list
     // The listed texture of that exact name; when none is listed and `create`
-    // is set, it is loaded and listed (also when the load fails, so a
-    // missing file is read once). Null for a listed failure.
+    // is set, it is loaded and listed (also when the load fails). A listed
+    // failure answers null; with `create` its file is looked at (a stat, no
+    // read) and loaded again in place once it appeared or changed.
     IQzTexture* GetTexture(const char* name, bool create);
-    // -1 when the name is listed already (GetTexture(name, false) answers);
-    // else the id of the file request, the same id for a read in flight.
+    // -1 when the name is listed already (GetTexture(name, false) answers),
+    // unless it is a failure whose file has appeared or changed since; else
+    // the id of the file request, the same id for a read in flight.
     std::int32_t LoadTextureAsync(const char* name);
     IQzTexture* GetTextureFromRequestId(std::int32_t id);
     // Removes the texture's entries; a listed texture is deleted now, or when
@@ -91,13 +96,24 @@ private:
     struct TextureEntry {
         std::string name;
         IQzTexture* texture = nullptr;
+        // For a failure: the file as it was when it was read (known only with
+        // a file manager to ask; an unknown one is never tried again).
+        platform::file::Stamp stamp;
+        bool stampKnown = false;
     };
     struct PendingLoad {
         std::string name;
         std::uint32_t id = 0;
+        platform::file::Stamp stamp;  // taken before the read was queued
     };
 
     const TextureEntry* Find(const char* name) const;
+    TextureEntry* Find(const char* name);
+    // The file's stamp through the file manager; false without one.
+    bool StampOf(const char* name, platform::file::Stamp* stamp) const;
+    // A failed entry whose file is no longer as it was when it failed; its
+    // new stamp in *now.
+    bool FailedFileChanged(const TextureEntry& entry, platform::file::Stamp* now) const;
     void CompleteTextureLoad(QzFileRequestResult* result);
     void DropPendingLoads();
 

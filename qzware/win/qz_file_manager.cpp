@@ -243,6 +243,10 @@ bool CQzFileManager::ExistsFile(const std::string& path) {
     return true;
 }
 
+platform::file::Stamp CQzFileManager::GetFileStamp(const std::string& path) {
+    return platform::file::stamp_of(MakePath(path));
+}
+
 void CQzFileManager::FreeBuffer(void* buffer) {
     QzMemFree(buffer);
 }

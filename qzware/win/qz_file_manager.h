@@ -10,6 +10,7 @@
 #include <list>
 #include <string>
 
+#include "platform/file/file.h"
 #include "qzware/scene/iqz_game_manager.h"
 #include "qzware/win/qz_lock_critical_section.h"
 #include "qzware/win/qz_thread.h"
@@ -108,6 +109,9 @@ public:
                                         std::uintptr_t userData);
     virtual void UpdateUntilIdle(std::int32_t count);
     virtual bool ExistsFile(const std::string& path);
+    // The file's size and modification time, or that it is not there (a
+    // stat, no read): how a caller tells whether a file changed.
+    virtual platform::file::Stamp GetFileStamp(const std::string& path);
     virtual void FreeBuffer(void* buffer);
 
     // The auto-save's write of the 304-byte save record.

@@ -26,6 +26,10 @@ constexpr std::uint32_t FourCC(const char (&s)[5]) {
 constexpr std::size_t kMaxExtension = 255;
 
 // TGA field offsets.
+constexpr std::size_t kTgaIdLength = 0;
+constexpr std::size_t kTgaColorMapType = 1;
+constexpr std::size_t kTgaColorMapLength = 5;
+constexpr std::size_t kTgaColorMapEntryBits = 7;
 constexpr std::size_t kTgaImageType = 2;
 constexpr std::size_t kTgaWidth = 12;
 constexpr std::size_t kTgaHeight = 14;
@@ -33,6 +37,23 @@ constexpr std::size_t kTgaBits = 16;
 constexpr std::size_t kTgaDescriptor = 17;
 constexpr std::uint8_t kTgaRightToLeft = 0x10;
 constexpr std::uint8_t kTgaTopToBottom = 0x20;
+constexpr std::uint8_t kTgaHasColorMap = 1;
+
+bool IsRunLengthTga(std::uint8_t imageType) {
+    return imageType == 9 || imageType == 10 || imageType == 11;
+}
+
+// Bytes of the ID field and colour map between the header and the pixels.
+// Only colour map type 1 says a map is stored; 0 says none, whatever the
+// map's length and entry size fields hold.
+std::uint64_t TgaPrefixBytes(const std::uint8_t* header) {
+    std::uint64_t bytes = header[kTgaIdLength];
+    if (header[kTgaColorMapType] == kTgaHasColorMap) {
+        const std::uint64_t entryBytes = (std::uint64_t(header[kTgaColorMapEntryBits]) + 7) / 8;
+        bytes += ReadU16(header + kTgaColorMapLength) * entryBytes;
+    }
+    return bytes;
+}
 
 // DDS field offsets and flags.
 constexpr std::size_t kDdsHeight = 12;
@@ -42,6 +63,10 @@ constexpr std::size_t kDdsMipCount = 28;
 constexpr std::size_t kDdsPixelFlags = 80;
 constexpr std::size_t kDdsFourCC = 84;
 constexpr std::size_t kDdsRgbBits = 88;
+constexpr std::size_t kDdsRedMask = 92;
+constexpr std::size_t kDdsGreenMask = 96;
+constexpr std::size_t kDdsBlueMask = 100;
+constexpr std::size_t kDdsAlphaMask = 104;
 constexpr std::size_t kDdsCaps2 = 112;
 constexpr std::uint32_t kDdsFlagFourCC = 0x4;
 constexpr std::uint32_t kDdsFlagRgb = 0x40;
@@ -74,13 +99,15 @@ QzTextureFileType QzTextureFileTypeOf(const char* path) {
 // [SECTION] TGA
 
 QzTgaStatus QzTgaParse(const std::uint8_t* data, std::size_t length, QzTgaInfo* info) {
-    // Pixel data always starts right after the 18-byte header: the files
-    // carry no ID field and no colour map, so those fields are not read.
     if (data == nullptr || length < kQzTgaHeaderSize) {
         return QzTgaStatus::ShortHeader;
     }
     QzTgaInfo t;
     t.imageType = data[kTgaImageType];
+    // Their packets would be read as raw pixels: a striped picture.
+    if (IsRunLengthTga(t.imageType)) {
+        return QzTgaStatus::RunLengthEncoded;
+    }
     t.width = ReadU16(data + kTgaWidth);
     t.height = ReadU16(data + kTgaHeight);
     t.bitsPerPixel = data[kTgaBits];
@@ -104,8 +131,9 @@ QzTgaStatus QzTgaParse(const std::uint8_t* data, std::size_t length, QzTgaInfo* 
     if (t.width == 0 || t.height == 0) {
         return QzTgaStatus::EmptyImage;
     }
+    t.pixelOffset = kQzTgaHeaderSize + TgaPrefixBytes(data);
     const std::uint64_t pixels = std::uint64_t(t.width) * t.height;
-    if (pixels * t.fileBytesPerPixel > length - kQzTgaHeaderSize) {
+    if (t.pixelOffset > length || pixels * t.fileBytesPerPixel > length - t.pixelOffset) {
         return QzTgaStatus::ShortData;
     }
     t.outputSize = pixels * t.outputBytesPerPixel;
@@ -129,7 +157,7 @@ bool QzTgaDecode(const std::uint8_t* data, std::size_t length, std::uint8_t* out
     const std::uint32_t op = t.outputBytesPerPixel;
     const bool topDown = (t.descriptor & kTgaTopToBottom) != 0;
     const bool rightToLeft = (t.descriptor & kTgaRightToLeft) != 0;
-    const std::uint8_t* src = data + kQzTgaHeaderSize;
+    const std::uint8_t* src = data + t.pixelOffset;
     for (std::uint32_t r = 0; r < h; ++r) {
         const std::uint32_t outRow = topDown ? r : h - 1 - r;
         for (std::uint32_t c = 0; c < w; ++c) {
@@ -151,6 +179,70 @@ bool QzTgaDecode(const std::uint8_t* data, std::size_t length, std::uint8_t* out
 }
 
 // [SECTION] DDS
+
+namespace {
+
+// The byte of a `bytes`-byte pixel that `mask` covers whole, or -1.
+int MaskedByte(std::uint32_t mask, std::uint32_t bytes) {
+    for (std::uint32_t b = 0; b < bytes; ++b) {
+        if (mask == 0xFFu << (8 * b)) {
+            return int(b);
+        }
+    }
+    return -1;
+}
+
+// Sets the channel order of a 3- or 4-component format from its masks. Masks
+// that are empty (some writers leave them so) or are not a permutation of
+// whole bytes (10-bit channels, say) keep the bytes as stored: such files
+// show as they always did rather than not at all.
+void ReadChannelOrder(const std::uint8_t* header, QzDdsInfo* d) {
+    const std::uint32_t n = d->components;
+    const int red = MaskedByte(ReadU32(header + kDdsRedMask), n);
+    const int green = MaskedByte(ReadU32(header + kDdsGreenMask), n);
+    const int blue = MaskedByte(ReadU32(header + kDdsBlueMask), n);
+    if (red < 0 || green < 0 || blue < 0 || red == green || red == blue || green == blue) {
+        return;
+    }
+    // The byte left over is alpha (4 components); a mask given for alpha
+    // must name that byte. An X8 layout without an alpha mask keeps its
+    // fourth byte as alpha, as the red-first ones do.
+    const int alpha = 6 - red - green - blue;
+    if (n == 4) {
+        const std::uint32_t alphaMask = ReadU32(header + kDdsAlphaMask);
+        if (alphaMask != 0 && MaskedByte(alphaMask, n) != alpha) {
+            return;
+        }
+    }
+    d->channelBytes = {std::uint8_t(red), std::uint8_t(green), std::uint8_t(blue),
+                       std::uint8_t(n == 4 ? alpha : 3)};
+    const bool redFirst = red == 0 && green == 1 && blue == 2;
+    const bool blueFirst = blue == 0 && green == 1 && red == 2;
+    d->channelOrder = redFirst    ? QzDdsChannelOrder::AsStored
+                      : blueFirst ? QzDdsChannelOrder::BlueFirst
+                                  : QzDdsChannelOrder::Reordered;
+}
+
+}  // namespace
+
+bool QzDdsReorderLevel(const QzDdsInfo& info, const std::uint8_t* pixels, std::uint64_t size,
+                       std::uint8_t* out) {
+    const std::uint32_t n = info.components;
+    if ((n != 3 && n != 4) || pixels == nullptr || out == nullptr || size % n != 0) {
+        return false;
+    }
+    for (std::uint32_t c = 0; c < n; ++c) {
+        if (info.channelBytes[c] >= n) {
+            return false;
+        }
+    }
+    for (std::uint64_t p = 0; p < size; p += n) {
+        for (std::uint32_t c = 0; c < n; ++c) {
+            out[p + c] = pixels[p + info.channelBytes[c]];
+        }
+    }
+    return true;
+}
 
 std::uint64_t QzDdsLevelSize(QzPixelFormat format, std::uint32_t components, std::uint32_t width,
                              std::uint32_t height) {
@@ -204,10 +296,12 @@ QzDdsStatus QzDdsParse(const std::uint8_t* data, std::size_t length, QzDdsInfo* 
     } else if ((flags == kDdsFlagRgbAlpha || flags == kDdsFlagRgb) && rgbBits == 32) {
         d.format = QzPixelFormat::Rgba8;
         d.components = 4;
+        ReadChannelOrder(data, &d);
     } else if (flags == kDdsFlagRgb && rgbBits == 24) {
         d.format = QzPixelFormat::Rgb8;
         d.components = 3;
         d.unpackAlignment = 1;
+        ReadChannelOrder(data, &d);
     } else if (rgbBits == 8) {
         d.format = QzPixelFormat::Luminance8;
         d.components = 1;

@@ -15,6 +15,8 @@
 
 namespace QZW::Win {
 
+struct QzDdsInfo;
+
 class CQzTextureGL : public IQzTexture {
 public:
     CQzTextureGL(std::int32_t width, std::int32_t height, const std::string& name);
@@ -77,6 +79,9 @@ public:
     static void SetFileReader(FileReader reader);
 
 private:
+    // The levels of an uncompressed DDS, into the bound texture, in red-first
+    // order whatever the file's; false when a reorder buffer cannot be had.
+    static bool UploadUncompressedLevels(const QzDdsInfo& info, const std::uint8_t* bytes);
     // glGenTextures and glBindTexture of the new name.
     void Generate();
     // glBindTexture alone: setting parameters does not make a pending image.

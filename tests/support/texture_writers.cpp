@@ -25,10 +25,22 @@ std::vector<std::uint8_t> MakeTga(const TgaFields& f, const std::vector<std::uin
     b[0] = f.idLength;
     b[1] = f.colorMapType;
     b[2] = f.imageType;
+    PutU16(b, 5, f.colorMapLength);
+    b[7] = f.colorMapEntryBits;
     PutU16(b, 12, f.width);
     PutU16(b, 14, f.height);
     b[16] = f.bitsPerPixel;
     b[17] = f.descriptor;
+    for (std::size_t i = 0; i < f.idLength; ++i) {
+        b.push_back(std::uint8_t(0xD0 + i));
+    }
+    if (f.colorMapType == 1) {
+        const std::size_t mapBytes =
+            std::size_t(f.colorMapLength) * ((f.colorMapEntryBits + 7) / 8);
+        for (std::size_t i = 0; i < mapBytes; ++i) {
+            b.push_back(std::uint8_t(0xC0 + i));
+        }
+    }
     b.insert(b.end(), pixels.begin(), pixels.end());
     return b;
 }
@@ -67,6 +79,10 @@ std::vector<std::uint8_t> MakeDds(const DdsFields& f, const std::vector<std::uin
     PutU32(b, 80, f.pixelFlags);
     PutU32(b, 84, f.fourCC);
     PutU32(b, 88, f.rgbBitCount);
+    PutU32(b, 92, f.redMask);
+    PutU32(b, 96, f.greenMask);
+    PutU32(b, 100, f.blueMask);
+    PutU32(b, 104, f.alphaMask);
     PutU32(b, 108, 0x1000);  // caps: texture
     PutU32(b, 112, f.caps2);
     b.insert(b.end(), payload.begin(), payload.end());

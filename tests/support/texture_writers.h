@@ -1,6 +1,7 @@
 // Texture and image files made in code for tests and fixture tools: a TGA
-// (18-byte header, no ID or colour map) and a DDS (128-byte header) with every
-// header field the readers look at given as a parameter. No engine code needed.
+// (18-byte header, then an ID field and a colour map when the fields ask for
+// them) and a DDS (128-byte header) with every header field the readers look
+// at given as a parameter. No engine code needed.
 #pragma once
 
 #include <cstddef>
@@ -11,16 +12,20 @@
 namespace qz_test {
 
 struct TgaFields {
-    std::uint8_t idLength = 0;
-    std::uint8_t colorMapType = 0;
+    std::uint8_t idLength = 0;      // that many ID bytes follow the header
+    std::uint8_t colorMapType = 0;  // 1: a colour map follows the ID field
     std::uint8_t imageType = 2;
+    std::uint16_t colorMapLength = 0;  // entries
+    std::uint8_t colorMapEntryBits = 0;
     std::uint16_t width = 0;
     std::uint16_t height = 0;
     std::uint8_t bitsPerPixel = 32;
     std::uint8_t descriptor = 0x20;  // top row first
 };
 
-// Header followed by `pixels` exactly as given (file order, BGR(A)).
+// Header, ID field (bytes 0xD0, 0xD1, ...), colour map when its type is 1
+// (length x whole bytes of the entry size: 0xC0, 0xC1, ...), then `pixels`
+// exactly as given (file order, BGR(A)).
 std::vector<std::uint8_t> MakeTga(const TgaFields& fields, const std::vector<std::uint8_t>& pixels);
 
 // A true-colour TGA from RGBA pixels given top row first: written top-down
@@ -43,6 +48,11 @@ struct DdsFields {
     std::uint32_t pixelFlags = 0x4;  // FourCC
     std::uint32_t fourCC = MakeFourCC("DXT1");
     std::uint32_t rgbBitCount = 0;
+    // Channel masks of an uncompressed format; 0 leaves a mask empty.
+    std::uint32_t redMask = 0;
+    std::uint32_t greenMask = 0;
+    std::uint32_t blueMask = 0;
+    std::uint32_t alphaMask = 0;
     std::uint32_t caps2 = 0;
 };
 

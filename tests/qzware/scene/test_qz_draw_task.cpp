@@ -1,12 +1,14 @@
 // The engine draw task and the present task against the recording renderer:
 // the frame bracket and the alternation of the two roots over ticks, and the
 // texture list with synchronous loads and asynchronous ones through a real
-// file manager over a temporary data folder.
+// file manager over a temporary data folder, including failed names that
+// load once their file appears or changes and are not read again before.
 #include "qzware/scene/qz_draw_task.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -46,14 +48,26 @@ public:
 };
 
 // Loads succeed for names starting "ok", from a file or from memory; every
-// attempt is counted by path.
+// attempt is counted by path. With `readFrom` set, a file load reads the file
+// through that file manager, as the renderer's does, and succeeds when its
+// bytes start "TEX".
 class LoadingGraphics : public RecordingGraphics {
 public:
     std::map<std::string, int> fileLoads, memoryLoads;
     std::map<std::string, std::string> memoryContent;
+    QZW::Win::CQzFileManager* readFrom = nullptr;
 
     IQzTexture* LoadTexture(const char* path) override {
         ++fileLoads[path];
+        if (readFrom != nullptr) {
+            std::uint32_t size = 0;
+            void* data = readFrom->LoadFile(path, &size, 8);
+            const bool good =
+                data != nullptr &&
+                std::string(static_cast<const char*>(data), size).rfind("TEX", 0) == 0;
+            readFrom->FreeBuffer(data);
+            return good ? new CountedTexture(path) : nullptr;
+        }
         return std::string(path).rfind("ok", 0) == 0 ? new CountedTexture(path) : nullptr;
     }
     IQzTexture* LoadTextureFromMemory(const char* path, const void* data,
@@ -95,6 +109,12 @@ protected:
     }
     void WriteFile(const std::string& name, const std::string& content) {
         std::ofstream(dir.path() + "/" + name, std::ios::binary) << content;
+    }
+    // Moves the file's modification time on by a second, bytes untouched.
+    void Touch(const std::string& name) {
+        const std::filesystem::path path = dir.path() + "/" + name;
+        std::filesystem::last_write_time(
+            path, std::filesystem::last_write_time(path) + std::chrono::seconds(1));
     }
     // Pumps the completions until `done` holds.
     template <typename F>
@@ -284,6 +304,76 @@ TEST_F(DrawTaskTest, AsyncLoadsDecodeOnceAndFailedReadsNeverReachTheDecoder) {
     task.reset();
     EXPECT_TRUE(PumpUntil([&] { return files->IsRequestFinished(std::uint32_t(late)); }));
     EXPECT_EQ(graphics.memoryLoads["ok_late.dds"], 0);
+}
+
+TEST_F(DrawTaskTest, AFailedTextureLoadsAgainOnceItsFileAppearsOrChangesAndNotBefore) {
+    UseFiles();
+    graphics.readFrom = files.get();
+    MakeTask();
+    struct Case {
+        const char* name;
+        const char* before;  // null: no file at first
+        const char* after;
+        bool touch;  // the same size after: only the time tells
+    } const cases[] = {
+        {"appears.tga", nullptr, "TEX", false},
+        {"grows.tga", "bad", "TEX good", false},
+        {"touched.tga", "bad", "TEX", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before != nullptr) {
+            WriteFile(c.name, c.before);
+        }
+        EXPECT_EQ(task->GetTexture(c.name, true), nullptr);
+        for (int frame = 0; frame < 20; ++frame) {
+            EXPECT_EQ(task->GetTexture(c.name, true), nullptr);
+        }
+        EXPECT_EQ(graphics.fileLoads[c.name], 1) << "read again while the file stayed as it was";
+
+        WriteFile(c.name, c.after);
+        if (c.touch) {
+            Touch(c.name);
+        }
+        EXPECT_EQ(task->GetTexture(c.name, false), nullptr) << "without create nothing is read";
+        EXPECT_EQ(graphics.fileLoads[c.name], 1);
+        IQzTexture* loaded = task->GetTexture(c.name, true);
+        ASSERT_NE(loaded, nullptr) << "the next request loads the changed file";
+        EXPECT_EQ(task->GetTexture(c.name, true), loaded);
+        EXPECT_EQ(task->GetTexture(c.name, false), loaded);
+        EXPECT_EQ(graphics.fileLoads[c.name], 2);
+        EXPECT_EQ(task->LoadTextureAsync(c.name), -1) << "listed, loaded";
+    }
+    EXPECT_EQ(task->GetTextureCount(), 3u) << "loaded again in place, one entry a name";
+
+    // A file that changes but still fails is read once more, then rests.
+    WriteFile("still_bad.tga", "bad");
+    EXPECT_EQ(task->GetTexture("still_bad.tga", true), nullptr);
+    WriteFile("still_bad.tga", "worse");
+    for (int frame = 0; frame < 10; ++frame) {
+        EXPECT_EQ(task->GetTexture("still_bad.tga", true), nullptr);
+    }
+    EXPECT_EQ(graphics.fileLoads["still_bad.tga"], 2);
+}
+
+TEST_F(DrawTaskTest, AFailedAsyncLoadIsQueuedAgainOnlyOnceItsFileAppears) {
+    UseFiles();
+    MakeTask();
+    const std::int32_t first = task->LoadTextureAsync("ok_later.dds");
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(PumpUntil([&] { return task->IsTextureListed("ok_later.dds"); }));
+    EXPECT_EQ(task->GetTexture("ok_later.dds", false), nullptr);
+    EXPECT_EQ(task->LoadTextureAsync("ok_later.dds"), -1) << "still missing: nothing queued";
+
+    WriteFile("ok_later.dds", "late DDS bytes");
+    const std::int32_t again = task->LoadTextureAsync("ok_later.dds");
+    ASSERT_GT(again, first) << "the file appeared: read again";
+    ASSERT_TRUE(PumpUntil([&] { return task->GetTexture("ok_later.dds", false) != nullptr; }));
+    EXPECT_EQ(graphics.memoryLoads["ok_later.dds"], 1);
+    EXPECT_EQ(graphics.memoryContent["ok_later.dds"], "late DDS bytes");
+    EXPECT_EQ(task->GetTextureFromRequestId(again), task->GetTexture("ok_later.dds", false));
+    EXPECT_EQ(task->GetTextureCount(), 1u);
+    EXPECT_EQ(task->LoadTextureAsync("ok_later.dds"), -1);
 }
 
 }  // namespace

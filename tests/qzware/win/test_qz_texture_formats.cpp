@@ -84,10 +84,60 @@ TEST(QzTextureFormats, TgaPixelsAreReorderedTopRowFirstAndRedFirst) {
          1,
          {4, 5, 6, 1, 2, 3}},
         {"other types read as stored, without the swap",
-         MakeTga({.imageType = 10, .width = 2, .height = 1}, {1, 2, 3, 4, 5, 6, 7, 8}),
+         MakeTga({.imageType = 3, .width = 2, .height = 1}, {1, 2, 3, 4, 5, 6, 7, 8}),
          QzPixelFormat::Rgba8,
          4,
          {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"a 6-byte ID field is skipped",
+         MakeTga({.idLength = 6, .width = 2, .height = 1}, {1, 2, 3, 4, 5, 6, 7, 8}),
+         QzPixelFormat::Rgba8,
+         4,
+         {3, 2, 1, 4, 7, 6, 5, 8}},
+        {"true colour after an ID field and a colour map of three 24-bit entries",
+         MakeTga({.idLength = 2,
+                  .colorMapType = 1,
+                  .colorMapLength = 3,
+                  .colorMapEntryBits = 24,
+                  .width = 1,
+                  .height = 1,
+                  .bitsPerPixel = 24},
+                 {1, 2, 3}),
+         QzPixelFormat::Rgba8,
+         4,
+         {3, 2, 1, 255}},
+        {"15-bit map entries take two bytes each",
+         MakeTga({.colorMapType = 1,
+                  .colorMapLength = 5,
+                  .colorMapEntryBits = 15,
+                  .width = 1,
+                  .height = 1},
+                 {1, 2, 3, 4}),
+         QzPixelFormat::Rgba8,
+         4,
+         {3, 2, 1, 4}},
+        {"palette indices after their 256-entry palette, not resolved",
+         MakeTga({.colorMapType = 1,
+                  .imageType = 1,
+                  .colorMapLength = 256,
+                  .colorMapEntryBits = 24,
+                  .width = 3,
+                  .height = 1,
+                  .bitsPerPixel = 8,
+                  .descriptor = 0x20},
+                 {7, 8, 9}),
+         QzPixelFormat::Alpha8,
+         1,
+         {7, 8, 9}},
+        {"colour map type 0: the map's length field describes nothing stored",
+         MakeTga({.colorMapType = 0,
+                  .colorMapLength = 4,
+                  .colorMapEntryBits = 32,
+                  .width = 1,
+                  .height = 1},
+                 {1, 2, 3, 4}),
+         QzPixelFormat::Rgba8,
+         4,
+         {3, 2, 1, 4}},
         {"type 3 with 24 bits, widened without the swap",
          MakeTga({.imageType = 3, .width = 1, .height = 1, .bitsPerPixel = 24}, {1, 2, 3}),
          QzPixelFormat::Rgba8,
@@ -121,6 +171,16 @@ TEST(QzTextureFormats, TgaRefusesWhatItCannotReadSafely) {
     };
     Bytes header17 = MakeTga({.width = 1, .height = 1}, {});
     header17.pop_back();
+    // Headers whose ID field or colour map end past the file's last byte.
+    Bytes idCut = MakeTga({.idLength = 40, .width = 1, .height = 1}, {});
+    idCut.resize(30);
+    Bytes mapCut = MakeTga({.colorMapType = 1,
+                            .colorMapLength = 65535,
+                            .colorMapEntryBits = 32,
+                            .width = 1,
+                            .height = 1},
+                           {});
+    mapCut.resize(1000);
     const Case cases[] = {
         {"empty", {}, QzTgaStatus::ShortHeader},
         {"17-byte header", header17, QzTgaStatus::ShortHeader},
@@ -135,8 +195,26 @@ TEST(QzTextureFormats, TgaRefusesWhatItCannotReadSafely) {
         {"greyscale type 3",
          MakeTga({.imageType = 3, .width = 1, .height = 1, .bitsPerPixel = 8}, {7}),
          QzTgaStatus::UnsupportedType},
-        {"run-length type 10 shorter than its raw pixels",
-         MakeTga({.imageType = 10, .width = 2, .height = 2}, {0x83, 1, 2, 3, 4}),
+        {"run-length true colour (type 10), as long as raw pixels",
+         MakeTga({.imageType = 10, .width = 2, .height = 2},
+                 {0x83, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}),
+         QzTgaStatus::RunLengthEncoded},
+        {"run-length palette indices (type 9)",
+         MakeTga({.imageType = 9, .width = 2, .height = 1, .bitsPerPixel = 8}, {0x81, 5, 5}),
+         QzTgaStatus::RunLengthEncoded},
+        {"run-length greyscale (type 11)",
+         MakeTga({.imageType = 11, .width = 2, .height = 1, .bitsPerPixel = 8}, {0x81, 5, 5}),
+         QzTgaStatus::RunLengthEncoded},
+        {"ID field past the end", idCut, QzTgaStatus::ShortData},
+        {"colour map past the end", mapCut, QzTgaStatus::ShortData},
+        {"pixels missing after a whole ID field and colour map",
+         MakeTga({.idLength = 4,
+                  .colorMapType = 1,
+                  .colorMapLength = 2,
+                  .colorMapEntryBits = 24,
+                  .width = 2,
+                  .height = 1},
+                 PatternBytes(7)),
          QzTgaStatus::ShortData},
         {"16-bit true colour", MakeTga({.width = 1, .height = 1, .bitsPerPixel = 16}, {1, 2}),
          QzTgaStatus::UnsupportedType},
@@ -353,6 +431,96 @@ TEST(QzTextureFormats, DdsRefusesBadAndLyingHeaders) {
         EXPECT_EQ(QzDdsParse(c.file.data(), c.file.size(), &info), c.want) << c.what;
         EXPECT_EQ(info.width, 1234u) << c.what << ": a refused file leaves the info alone";
     }
+}
+
+DdsFields Masked(std::uint32_t flags, std::uint32_t bits, std::uint32_t r, std::uint32_t g,
+                 std::uint32_t b, std::uint32_t a) {
+    DdsFields f = Uncompressed(flags, bits, 2, 1, 1);
+    f.redMask = r;
+    f.greenMask = g;
+    f.blueMask = b;
+    f.alphaMask = a;
+    return f;
+}
+
+TEST(QzTextureFormats, DdsChannelOrderComesFromTheMasks) {
+    using Order = QzDdsChannelOrder;
+    struct Case {
+        const char* what;
+        DdsFields fields;
+        Order order;
+        Bytes want;  // the two pixels red first after QzDdsReorderLevel
+    };
+    // Pixel bytes in the file: 1 2 3 4 | 5 6 7 8 (or 1 2 3 | 4 5 6).
+    const Case cases[] = {
+        {"A8B8G8R8: red first",
+         Masked(0x41, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000),
+         Order::AsStored,
+         {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"A8R8G8B8: blue first",
+         Masked(0x41, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000),
+         Order::BlueFirst,
+         {3, 2, 1, 4, 7, 6, 5, 8}},
+        {"X8R8G8B8: blue first, no alpha mask",
+         Masked(0x40, 32, 0xFF0000, 0xFF00, 0xFF, 0),
+         Order::BlueFirst,
+         {3, 2, 1, 4, 7, 6, 5, 8}},
+        {"R8G8B8A8: alpha first",
+         Masked(0x41, 32, 0xFF000000, 0xFF0000, 0xFF00, 0xFF),
+         Order::Reordered,
+         {4, 3, 2, 1, 8, 7, 6, 5}},
+        {"R8G8B8: blue first",
+         Masked(0x40, 24, 0xFF0000, 0xFF00, 0xFF, 0),
+         Order::BlueFirst,
+         {3, 2, 1, 6, 5, 4}},
+        {"B8G8R8: red first",
+         Masked(0x40, 24, 0xFF, 0xFF00, 0xFF0000, 0),
+         Order::AsStored,
+         {1, 2, 3, 4, 5, 6}},
+        {"24 bits green first",
+         Masked(0x40, 24, 0xFF00, 0xFF, 0xFF0000, 0),
+         Order::Reordered,
+         {2, 1, 3, 5, 4, 6}},
+        {"no masks: as stored",
+         Masked(0x41, 32, 0, 0, 0, 0),
+         Order::AsStored,
+         {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"10-bit channels: as stored",
+         Masked(0x41, 32, 0x3FF, 0xFFC00, 0x3FF00000, 0xC0000000),
+         Order::AsStored,
+         {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"two channels on one byte: as stored",
+         Masked(0x41, 32, 0xFF, 0xFF, 0xFF0000, 0xFF000000),
+         Order::AsStored,
+         {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"alpha mask on a colour's byte: as stored",
+         Masked(0x41, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF),
+         Order::AsStored,
+         {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"a mask past 24 bits: as stored",
+         Masked(0x40, 24, 0xFF000000, 0xFF00, 0xFF, 0),
+         Order::AsStored,
+         {1, 2, 3, 4, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        const Bytes pixels = PatternBytes(c.want.size(), 1);
+        const Bytes file = MakeDds(c.fields, pixels);
+        QzDdsInfo info;
+        ASSERT_EQ(QzDdsParse(file.data(), file.size(), &info), QzDdsStatus::Ok) << c.what;
+        EXPECT_EQ(info.channelOrder, c.order) << c.what;
+        Bytes out(pixels.size(), 0xEE);
+        ASSERT_TRUE(QzDdsReorderLevel(info, pixels.data(), pixels.size(), out.data())) << c.what;
+        EXPECT_EQ(out, c.want) << c.what;
+        EXPECT_FALSE(QzDdsReorderLevel(info, pixels.data(), pixels.size() - 1, out.data()))
+            << c.what << ": not whole pixels";
+    }
+    // Luminance and compressed formats are no channel bytes to reorder.
+    const Bytes gray = MakeDds(Masked(0x20000, 8, 0xFF, 0, 0, 0), PatternBytes(2));
+    QzDdsInfo info;
+    ASSERT_EQ(QzDdsParse(gray.data(), gray.size(), &info), QzDdsStatus::Ok);
+    EXPECT_EQ(info.channelOrder, QzDdsChannelOrder::AsStored);
+    Bytes out(2);
+    EXPECT_FALSE(QzDdsReorderLevel(info, gray.data() + 128, 2, out.data()));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Texture uploads against a real context: a DXT1 block samples as the
 // format says, TGA and DDS files made in code arrive with their rows, filters
-// and mip levels intact, refused files give no texture, and making or
-// deleting textures never leaves the renderer's binding cache stale.
+// and mip levels intact (TGA pixels after an ID field and colour map, DDS
+// colours red where the channel masks put red), refused files give no
+// texture and say why, and making or deleting textures never leaves the
+// renderer's binding cache stale.
 #include "qzware/win/qz_texture_gl.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "qzware/common/qz_mem.h"
+#include "qzware/scene/qz_load_report.h"
 #include "tests/support/dxt_reference.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/texture_writers.h"
@@ -129,6 +132,145 @@ TEST_F(QzTextureGLTga, RowsArriveWhateverTheirWidth) {
     GLint unpack = 0;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
     EXPECT_EQ(unpack, 4) << "the upload puts the unpack alignment back";
+}
+
+TEST_F(QzTextureGLTga, PixelsAreReadFromAfterTheIdFieldAndTheColourMap) {
+    ASSERT_NE(gl_test::Renderer(), nullptr);
+    // Two pixels, blue-green-red-alpha, after 6 bytes of ID and a map of
+    // four 24-bit entries.
+    TgaFields fields;
+    fields.idLength = 6;
+    fields.colorMapType = 1;
+    fields.colorMapLength = 4;
+    fields.colorMapEntryBits = 24;
+    fields.width = 2;
+    fields.height = 1;
+    std::unique_ptr<CQzTextureGL> t =
+        Load("mapped.tga", MakeTga(fields, {10, 20, 30, 40, 50, 60, 70, 80}));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(LevelPixels(t.get(), GL_RGBA, 4), (Bytes{30, 20, 10, 40, 70, 60, 50, 80}));
+}
+
+std::vector<std::string> g_reported;
+
+void Report(const std::string& line) {
+    g_reported.push_back(line);
+}
+
+TEST_F(QzTextureGLTga, ARunLengthEncodedFileIsRefusedWithItsReason) {
+    ASSERT_NE(gl_test::Renderer(), nullptr);
+    g_reported.clear();
+    QZW::QzSetLoadReportSink(&Report);
+    TgaFields fields;
+    fields.imageType = 10;
+    fields.width = 2;
+    fields.height = 1;
+    // One run packet of two pixels, padded to the size of raw pixels.
+    const Bytes file = MakeTga(fields, {0x81, 1, 2, 3, 4, 0, 0, 0});
+    EXPECT_EQ(Load("rle.tga", file), nullptr);
+    QZW::QzSetLoadReportSink(nullptr);
+    ASSERT_EQ(g_reported.size(), 1u);
+    EXPECT_NE(g_reported[0].find("\"rle.tga\""), std::string::npos) << g_reported[0];
+    EXPECT_NE(g_reported[0].find("run-length encoded"), std::string::npos) << g_reported[0];
+}
+
+// DDS channels in an unusual order are copied in a buffer from the engine
+// allocator.
+class QzTextureGLDds : public QzTextureGLTga {};
+
+TEST_F(QzTextureGLDds, UncompressedColoursFollowTheChannelMasks) {
+    ASSERT_NE(gl_test::Renderer(), nullptr);
+    // A 2x1 picture: an orange pixel (red 200, green 100, blue 10, alpha 250)
+    // and a sky pixel (red 20, green 110, blue 220, alpha 130).
+    const Bytes want = {200, 100, 10, 250, 20, 110, 220, 130};
+    struct Case {
+        const char* what;
+        std::uint32_t flags, bits, red, green, blue, alpha;
+        Bytes file;      // the two pixels as the layout stores them
+        Bytes wantRgba;  // read back
+    };
+    const Case cases[] = {
+        {"A8B8G8R8 (red first)",
+         0x41,
+         32,
+         0xFF,
+         0xFF00,
+         0xFF0000,
+         0xFF000000,
+         {200, 100, 10, 250, 20, 110, 220, 130},
+         want},
+        {"A8R8G8B8 (blue first)",
+         0x41,
+         32,
+         0xFF0000,
+         0xFF00,
+         0xFF,
+         0xFF000000,
+         {10, 100, 200, 250, 220, 110, 20, 130},
+         want},
+        {"X8R8G8B8: the fourth byte stays alpha",
+         0x40,
+         32,
+         0xFF0000,
+         0xFF00,
+         0xFF,
+         0,
+         {10, 100, 200, 250, 220, 110, 20, 130},
+         want},
+        {"R8G8B8A8 (alpha first)",
+         0x41,
+         32,
+         0xFF000000,
+         0xFF0000,
+         0xFF00,
+         0xFF,
+         {250, 10, 100, 200, 130, 220, 110, 20},
+         want},
+        {"R8G8B8 (blue first)",
+         0x40,
+         24,
+         0xFF0000,
+         0xFF00,
+         0xFF,
+         0,
+         {10, 100, 200, 220, 110, 20},
+         {200, 100, 10, 255, 20, 110, 220, 255}},
+        {"B8G8R8 (red first)",
+         0x40,
+         24,
+         0xFF,
+         0xFF00,
+         0xFF0000,
+         0,
+         {200, 100, 10, 20, 110, 220},
+         {200, 100, 10, 255, 20, 110, 220, 255}},
+        {"no masks: as stored", 0x41, 32, 0, 0, 0, 0, {200, 100, 10, 250, 20, 110, 220, 130}, want},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DdsFields f;
+        f.pixelFlags = c.flags;
+        f.fourCC = 0;
+        f.rgbBitCount = c.bits;
+        f.redMask = c.red;
+        f.greenMask = c.green;
+        f.blueMask = c.blue;
+        f.alphaMask = c.alpha;
+        f.width = 2;
+        f.height = 1;
+        f.mipCount = 2;  // the 1x1 level: the first pixel again
+        Bytes payload = c.file;
+        payload.insert(payload.end(), c.file.begin(), c.file.begin() + c.bits / 8);
+        std::unique_ptr<CQzTextureGL> t = Load("masks.dds", MakeDds(f, payload));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(LevelPixels(t.get(), GL_RGBA, 4), c.wantRgba);
+        Bytes level1(4, 0xEE);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 1, GL_RGBA, GL_UNSIGNED_BYTE, level1.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        EXPECT_EQ(level1, Bytes(c.wantRgba.begin(), c.wantRgba.begin() + 4)) << "level 1";
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
 }
 
 TEST(QzTextureGL, DdsLevelsSetTheFiltersAndTheLastLevel) {

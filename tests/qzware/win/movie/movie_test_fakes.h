@@ -62,9 +62,11 @@ struct TestFrame {
     platform::movie::Frame frame;
 };
 
-class MovieTest {
+// Frames become FrameTextures and players queue on g_layers, whatever
+// backend decodes the movie.
+class FrameOutput {
 public:
-    MovieTest() : clock(100000), useClock(clock), useMovies(movies) {
+    FrameOutput() {
         QZW::Win::CQzMoviePlayer::SetTextureMaker(&MakeFrameTexture);
         QZW::Win::CQzMoviePlayer::SetLayerList(&LayerList);
         for (QZW::CQzNode& layer : g_layers) {
@@ -73,10 +75,18 @@ public:
         FrameTexture::live = 0;
         FrameTexture::made = 0;
     }
-    ~MovieTest() {
+    ~FrameOutput() {
         QZW::Win::CQzMoviePlayer::SetTextureMaker(nullptr);
         QZW::Win::CQzMoviePlayer::SetLayerList(nullptr);
     }
+    FrameOutput(const FrameOutput&) = delete;
+    FrameOutput& operator=(const FrameOutput&) = delete;
+};
+
+// The frame output with a scripted movie backend and a manual clock.
+class MovieTest : public FrameOutput {
+public:
+    MovieTest() : clock(100000), useClock(clock), useMovies(movies) {}
 
     platform::clock::ManualClock clock;
     platform::clock::ScopedClock useClock;

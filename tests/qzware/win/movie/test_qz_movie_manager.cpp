@@ -1,10 +1,14 @@
 // The movie manager on a scripted movie: movie paths, short names, Stop and
 // Restart over a movie that keeps running, a second Play replacing the
-// first player, and the game manager driving it once a frame.
+// first player, and the game manager driving it once a frame. On real files
+// through GStreamer: a file that cannot be a movie never counts as playing,
+// and a real movie still opens and shows its frames.
 #include "qzware/win/qz_movie_manager.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "qzware/depend/win/vho/vho_direct_show.h"
@@ -12,7 +16,10 @@
 #include "qzware/win/qz_game_manager.h"
 #include "qzware/win/qz_movie_player.h"
 #include "tests/qzware/win/movie/movie_test_fakes.h"
+#include "tests/support/movie_files.h"
 #include "tests/support/online_services.h"
+#include "tests/support/poll_until.h"
+#include "tests/support/process_runner.h"
 #include "tests/support/recording_graphics.h"
 
 namespace {
@@ -137,6 +144,65 @@ TEST_F(MovieManager, TheGameManagerUpdatesItsMovieManagerEachFrame) {
     game.Update();
     EXPECT_EQ(2, FrameTexture::made);
     game.movieManager = nullptr;
+}
+
+// The decoder in force (GStreamer) on files under USRDIR/movie of a
+// temporary working folder.
+class MovieManagerOnFiles : public ::testing::Test, public movie_test::FrameOutput {
+protected:
+    static void SetUpTestSuite() {
+        dir = new qz_test::TempDir();
+        const std::string movies = dir->path() + "/USRDIR/movie/";
+        std::string log;
+        ASSERT_TRUE(qz_test::WriteHalvesMovie(movies + "halves.wmv", 32, 16, 10, 10, false, &log))
+            << log;
+        std::ofstream(movies + "text.wmv") << "this is not a movie\n";
+        // Long enough to be read whole, with none of the ASF header's bytes.
+        std::ofstream(movies + "zeros.wmv", std::ios::binary) << std::string(4096, '\0');
+        std::ofstream(movies + "empty.wmv");
+        std::filesystem::create_directory(movies + "folder.wmv");
+    }
+    static void TearDownTestSuite() {
+        delete dir;
+        dir = nullptr;
+    }
+    void SetUp() override {
+        oldDir = std::filesystem::current_path();
+        std::filesystem::current_path(dir->path());
+        ASSERT_TRUE(manager.Initialize());
+    }
+    void TearDown() override {
+        manager.Finalize();
+        std::filesystem::current_path(oldDir);
+    }
+    void Play(const char* name) { manager.Play(name, true, 13, 0, 0, 64, 32, 0, 0, 0, 0, 255); }
+
+    static inline qz_test::TempDir* dir = nullptr;
+    std::filesystem::path oldDir;
+    CQzMovieManager manager;
+};
+
+TEST_F(MovieManagerOnFiles, AFileThatCannotBeAMovieNeverCountsAsPlaying) {
+    for (const char* name : {"missing.avi", "folder.avi", "empty.avi", "text.avi", "zeros.avi"}) {
+        Play(name);
+        EXPECT_FALSE(manager.IsPlaying()) << name << ": refused in the frame of the play";
+        EXPECT_FALSE(manager.IsPlayerClosed()) << name << ": a player that never plays";
+        manager.Update();
+        EXPECT_FALSE(manager.IsPlaying()) << name;
+    }
+}
+
+TEST_F(MovieManagerOnFiles, ARealMovieStillPlaysAndShowsItsFrames) {
+    Play("halves.avi");
+    EXPECT_TRUE(manager.IsPlaying()) << "playing while it opens";
+    ASSERT_TRUE(
+        qz_test::PollUntil([] { return FrameTexture::made > 0; }, [&] { manager.Update(); }))
+        << "no frame was shown";
+    EXPECT_TRUE(manager.IsPlaying());
+    auto* texture = static_cast<FrameTexture*>(manager.player->sprite->GetTexture());
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(32, texture->GetWidth());
+    EXPECT_EQ(16, texture->GetHeight());
 }
 
 }  // namespace

@@ -185,15 +185,18 @@ TEST_F(DirectShowMovies, BadMovieFilesAreRefusedWithFailureCodes) {
     struct Case {
         const char* file;
         HRESULT want;  // 0: any failure
+        bool atOnce;   // refused by BeginOpen itself, before any stream starts
     };
+    // Only a file that starts as ASF does (the cut one, the soundtrack) is
+    // handed to the stream to find out.
     const Case cases[] = {
-        {"missing.wmv", platform::win32::E_FILE_NOT_FOUND},
-        {"folder.wmv", platform::win32::E_FILE_NOT_FOUND},
-        {"empty.wmv", 0},
-        {"text.wmv", 0},
-        {"noise.wmv", 0},
-        {"header_cut.wmv", 0},
-        {"sound_only.wmv", platform::win32::VFW_E_CANNOT_CONNECT},
+        {"missing.wmv", platform::win32::E_FILE_NOT_FOUND, true},
+        {"folder.wmv", platform::win32::E_FILE_NOT_FOUND, true},
+        {"empty.wmv", platform::win32::VFW_E_INVALID_FILE_FORMAT, true},
+        {"text.wmv", platform::win32::VFW_E_INVALID_FILE_FORMAT, true},
+        {"noise.wmv", platform::win32::VFW_E_INVALID_FILE_FORMAT, true},
+        {"header_cut.wmv", 0, false},
+        {"sound_only.wmv", platform::win32::VFW_E_CANNOT_CONNECT, false},
     };
     vho::DirectShow decoder;
     ASSERT_TRUE(decoder.Initialize());
@@ -209,12 +212,15 @@ TEST_F(DirectShowMovies, BadMovieFilesAreRefusedWithFailureCodes) {
         EXPECT_TRUE(FAILED(decoder.GetFrame(&pixels, &header))) << c.file;
         EXPECT_TRUE(FAILED(decoder.Play())) << c.file;
     }
-    // Begun without waiting, each fails (at once or on a later poll) the
-    // same way, with a reason in words.
+    // Begun without waiting, each fails the same way, with a reason in words:
+    // a file that cannot be a movie at once, the others on a later poll.
     for (const Case& c : cases) {
         int polls = 0;
-        const HRESULT hr =
-            PollUntilOpenDone(decoder, decoder.BeginOpen(MoviePath(c.file).c_str()), &polls);
+        const HRESULT begun = decoder.BeginOpen(MoviePath(c.file).c_str());
+        if (c.atOnce) {
+            EXPECT_TRUE(FAILED(begun)) << c.file << ": BeginOpen answered " << begun;
+        }
+        const HRESULT hr = PollUntilOpenDone(decoder, begun, &polls);
         EXPECT_TRUE(FAILED(hr)) << c.file << ": got " << hr << " after " << polls << " polls";
         if (c.want != 0) {
             EXPECT_EQ(c.want, hr) << c.file;
