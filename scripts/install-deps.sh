@@ -14,6 +14,8 @@ packages=(
   gstreamer1.0-tools ffmpeg
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool libx11-dev
+  # X fonts for SDL's message box under Xvfb (without them no box is shown)
+  xfonts-base
   redis-server libhiredis-dev libsodium-dev
   libfreetype-dev fonts-dejavu-core
 )

@@ -115,8 +115,10 @@ public:
     virtual long change_display_settings(const DisplayMode& mode, std::uint32_t flags) = 0;
 
     // [SECTION] Message box (MessageBoxA with MB_OK)
-    // Shows the text and waits for the user; writes it to stderr when no box
-    // can be shown. Any thread before the message loop starts.
+    // Shows the text and waits for the user, or for SIGTERM or SIGINT, which
+    // close the box and return at once; writes the text to stderr when no box
+    // can be shown or a quit signal closed it. Any thread before the message
+    // loop starts.
     virtual void message_box(const char* text, const char* caption) = 0;
 
     // [SECTION] OpenGL context (pixel format, wglCreateContext, SwapBuffers)

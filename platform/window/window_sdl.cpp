@@ -16,8 +16,10 @@
 // - [x] display modes: 4-byte pixel formats count as 32 bits (SDL calls
 //       XRGB8888 24 bits; Win32 calls it 32); full screen is SDL's exclusive
 //       full screen on the last created window; a mode change needs a window
-// - [x] message box: SDL's simple box; stderr when it cannot be shown or when
-//       QZ_NO_MESSAGE_BOX is set (headless runs would wait for a click)
+// - [x] message box: SDL's simple box, in a child process so that SIGTERM and
+//       SIGINT close it and the call returns; stderr when it cannot be shown,
+//       when a quit signal closed it, or when QZ_NO_MESSAGE_BOX is set
+//       (headless runs would wait for a click)
 // - [ ] no WM_PAINT, WM_ACTIVATE, WM_SYSKEYDOWN; Alt combinations come as WM_KEYDOWN
 
 #include <SDL.h>
@@ -30,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/message_box_process.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/vk_map.h"
 #include "platform/window/window_sdl_events.h"
@@ -388,8 +391,10 @@ public:
         const char* t = text ? text : "";
         const char* c = caption ? caption : "Error";  // MessageBoxA's caption for NULL
         const char* off = std::getenv("QZ_NO_MESSAGE_BOX");
-        if ((off && *off) ||
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, c, t, nullptr) != 0) {
+        const BoxEnd end = (off && *off) ? BoxEnd::not_shown : show_box_until_quit([&] {
+            return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, c, t, nullptr) == 0;
+        });
+        if (end != BoxEnd::closed) {
             std::fprintf(stderr, "%s: %s\n", c, t);
         }
     }

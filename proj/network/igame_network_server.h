@@ -126,7 +126,12 @@ public:
     }
     // Node i while i is below the result count, else null.
     CNetSearchResultNode* SearchResult(int i) {
-        return i >= 0 && i < searchResultCount && i < static_cast<int>(searchResults.size())
+        return i < searchResultCount ? SearchNode(i) : nullptr;
+    }
+    // Node i of the list whatever the result count (a script may bind a node
+    // the last search left empty), null past the list's end.
+    CNetSearchResultNode* SearchNode(int i) {
+        return i >= 0 && i < static_cast<int>(searchResults.size())
                    ? searchResults[static_cast<std::size_t>(i)].get()
                    : nullptr;
     }

@@ -287,10 +287,11 @@ struct SqNetSearchResult {
     CNetSearchResultNode* node = nullptr;
 };
 
-// An index at or past the result count binds nothing.
+// Any of the list's nodes binds, also one past the result count; an index
+// outside the list binds nothing.
 void SearchResultBind(SqNetSearchResult& r, int i) {
     IGameNetworkServer* server = ScriptNetworkServer();
-    r.node = server ? server->SearchResult(i) : nullptr;
+    r.node = server ? server->SearchNode(i) : nullptr;
     if (server != nullptr && r.node != nullptr) {
         server->boundSearchResult = r.node;
         server->boundSearchIndex = i;

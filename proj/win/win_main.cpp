@@ -55,6 +55,7 @@ int WinMain(platform::win32::HINSTANCE instance, platform::win32::HINSTANCE, con
         // The sound manager's start-up failure (it said why on stdout).
         windows.message_box("The sound device could not be started.", "Vornakle");
         delete window;
+        delete steam;
         platform::instance::release();
         return -1;
     }

@@ -158,11 +158,9 @@ std::int32_t CQzPadReader::GetPlayerCount() {
     return n < kQzMaxPlayers ? n : kQzMaxPlayers;
 }
 
+// The keyboard is always listed, so a negative player is never on it.
 bool CQzPadReader::IsKeyboard(std::int32_t player) {
-    if (!deviceManager || player < 0 || player >= kQzMaxPlayers) {
-        return false;
-    }
-    return player >= deviceManager->GetDeviceCount() - 1;
+    return deviceManager && player >= deviceManager->GetDeviceCount() - 1;
 }
 
 }  // namespace QZW::Win

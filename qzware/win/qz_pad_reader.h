@@ -85,7 +85,7 @@ public:
     bool IsConnected(std::int32_t player) override;
     // min(device count + 1, 4): the keyboard counts twice. 0 before Initialize.
     std::int32_t GetPlayerCount() override;
-    // player >= device count - 1, for players 0..3 once initialised.
+    // player >= device count - 1 once initialised, players past 3 included.
     bool IsKeyboard(std::int32_t player) override;
 
     std::unique_ptr<vho::InputDeviceManager> deviceManager;

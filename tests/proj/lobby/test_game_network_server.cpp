@@ -1,7 +1,7 @@
 // The lobby session server over the in-process world: rooms created, found,
 // joined and settled by two to four members; the search's filters and round
-// trip limit and a lost probe sent again; refused joins, kicks and owner
-// migration.
+// trip limit and a lost probe sent again; the hello's resend stopped once a
+// join is answered or given up; refused joins, kicks and owner migration.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -347,6 +347,23 @@ TEST(LobbyServer, OwnerMigrationWritesChangeHostAndTheNewHostTakesOver) {
     EXPECT_EQ(std::to_string(h.member(1).platform->own_id()),
               std::string(h.server(1).Steam()->GetLobbyData(0, "host_id")));
     h.With(1, [&] { EXPECT_TRUE(GetNetworkDatabase().session.ownSlot->IsHost()); });
+}
+
+// The hello is resent from slot 4 only until the host answers: a member that
+// got in must not keep knocking.
+TEST(LobbyServer, AJoinThatSucceedsDisarmsTheHelloSlot) {
+    LobbyHarness h(2, 16);
+    ASSERT_TRUE(h.Init(0));
+    ASSERT_TRUE(h.Init(1));
+    ASSERT_TRUE(h.Create(0));
+    ASSERT_TRUE(h.Search(1));
+    ASSERT_TRUE(h.Connect(1, 0));
+    EXPECT_EQ(0, h.With(1, [] { return GetP2PBuffers().periodic.at(Server::kHelloSlot).interval; }))
+        << "slot 4 is still armed after the join";
+    // Nor does the hello come back while the room runs on.
+    h.Frames(3 * kP2PPeriodicInterval);
+    EXPECT_NE(int(LobbyCategory::kHello),
+              h.With(1, [] { return int(PeriodicSendCategory(Server::kHelloSlot)); }));
 }
 
 TEST(LobbyServer, AConnectThatIsNeverAnsweredTimesOutAndStopsItsHello) {

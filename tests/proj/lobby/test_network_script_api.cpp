@@ -17,6 +17,7 @@ namespace {
 
 using lobby_test::LobbyHarness;
 using namespace Sample;
+using Server = Sample::Win::CGameNetworkServer;
 
 class HarnessGameControl final : public IGameControl {
 public:
@@ -98,6 +99,34 @@ TEST_F(NetworkScripts, IndexesOutsideTheirTablesAnswerNullOrZero) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.result, Run(0, c.script)) << c.script;
+    }
+}
+
+// The host has searched nothing, so its result count is 0: BindValue still
+// binds any of the list's 20 nodes and remembers it on the server.
+TEST_F(NetworkScripts, BindValueBindsAnyOfTheTwentyNodesWhateverTheResultCount) {
+    Server& s = h.server(0);
+    ASSERT_EQ(0, s.searchResultCount);
+    ASSERT_EQ(20u, s.searchResults.size());
+    struct Case {
+        int index;
+        bool active;
+    };
+    const Case cases[] = {{0, true}, {1, true}, {19, true}, {20, false}, {-1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        s.boundSearchResult = nullptr;
+        s.boundSearchIndex = -5;
+        const std::string script = "local r = SQ_NetSearchResult(); r.BindValue(" +
+                                   std::to_string(c.index) + "); return r.IsActive()";
+        EXPECT_EQ(c.active ? "true" : "false", Run(0, script.c_str()));
+        if (c.active) {
+            EXPECT_EQ(s.searchResults[std::size_t(c.index)].get(), s.boundSearchResult);
+            EXPECT_EQ(c.index, s.boundSearchIndex);
+        } else {
+            EXPECT_EQ(nullptr, s.boundSearchResult) << "an index outside the list bound a node";
+            EXPECT_EQ(-5, s.boundSearchIndex);
+        }
     }
 }
 

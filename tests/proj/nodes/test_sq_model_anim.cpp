@@ -14,8 +14,12 @@
 
 namespace {
 
+// A quarter turn about z (row vectors: x goes to y).
+const qztools::ModelMatrix kQuarterTurn = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
 // One part whose mesh animation "move" puts x = 10, 20, ... in its frames
-// and whose skin animation "bend" poses bone 1 at x = 100, 200, ...
+// and whose skin animation "bend" poses bones 1 and 2 at x = 100, 200, ...;
+// bone 2's bind turns, so its bind and pose do not commute.
 class AnimatedPart {
 public:
     explicit AnimatedPart(int frames) {
@@ -26,13 +30,15 @@ public:
         qztools::ModelAnimDesc move{"move", {}};
         qztools::ModelSkinDesc skin;
         skin.bones = {{"root", qztools::ModelIdentity()},
-                      {"arm", qztools::ModelTranslation(0, 3, 0)}};
+                      {"arm", qztools::ModelTranslation(0, 3, 0)},
+                      {"hand", kQuarterTurn}};
         skin.boneIndices.assign(12, 0);
         skin.weights.assign(12, 0.25f);
         qztools::ModelAnimDesc bend{"bend", {}};
         for (int f = 0; f < frames; ++f) {
             move.matrices.push_back(qztools::ModelTranslation(10.0f * float(f + 1), 0, 0));
             bend.matrices.push_back(qztools::ModelIdentity());
+            bend.matrices.push_back(qztools::ModelTranslation(100.0f * float(f + 1), 0, 0));
             bend.matrices.push_back(qztools::ModelTranslation(100.0f * float(f + 1), 0, 0));
         }
         skin.anims = {bend};
@@ -162,6 +168,13 @@ TEST(SqModelAnim, SkinBoneIsTheInverseBindTimesThePose) {
     EXPECT_FLOAT_EQ(arm[12], 200.0f);
     EXPECT_FLOAT_EQ(arm[13], -3.0f);
     EXPECT_EQ(part.mesh.GetBones()[0].bind, QZW::Matrix());
+    // inverse(quarter turn) x T(200, 0, 0): the turn back, then the move. The
+    // other order would move to (0, -200, 0).
+    const QZW::Matrix& hand = part.mesh.GetBones()[2].bind;
+    const float want[16] = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 200, 0, 0, 1};
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_FLOAT_EQ(hand[i], want[i]) << "element " << i;
+    }
     // The mesh animation did not run.
     EXPECT_EQ(part.mesh.matrix, QZW::Matrix());
 }

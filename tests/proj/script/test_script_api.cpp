@@ -550,9 +550,11 @@ const Case kCases[] = {
     {"return [SQ_IsConnected(0), SQ_IsConnected(1), SQ_IsConnected(4), SQ_IsConnected(-1)]"
      ".map(@(b) b ? 1 : 0).reduce(@(a, b) a * 10 + b)",
      "", "1000"},
-    {"return [SQ_IsKeyboard(0), SQ_IsKeyboard(1), SQ_IsKeyboard(2), SQ_IsKeyboard(9)]"
+    // One pad: every player from 1 on is on the keyboard, past player 3 too.
+    {"return [SQ_IsKeyboard(1), SQ_IsKeyboard(0), SQ_IsKeyboard(2), SQ_IsKeyboard(4), "
+     "SQ_IsKeyboard(5), SQ_IsKeyboard(9), SQ_IsKeyboard(-1)]"
      ".map(@(b) b ? 1 : 0).reduce(@(a, b) a * 10 + b)",
-     "", "110"},
+     "", "1011110"},
     {"return SQ_GetLocalPlayerCount()", "", "3"},
     // Files and the renderer.
     {"return SQ_IsCompleteLoadTextureAsync(7)", "Files.IsRequestFinished(7)", "true"},

@@ -70,6 +70,32 @@ TEST_F(PadReaderTest, AssignsPlayersToPadsThenTheKeyboardTwice) {
     }
 }
 
+// A player counts as on the keyboard from the last pad's index on, also past
+// the four players the reader assigns; a negative one never does.
+TEST_F(PadReaderTest, EveryPlayerFromTheLastPadsIndexOnIsOnTheKeyboard) {
+    struct Case {
+        int pads;
+        std::int32_t player;
+        bool keyboard;
+    };
+    const Case cases[] = {
+        {0, 0, true}, {0, 4, true},   {0, 5, true},       {0, -1, false},      {2, 1, false},
+        {2, 2, true}, {2, 4, true},   {2, 5, true},       {4, 3, false},       {4, 4, true},
+        {4, 5, true}, {4, 100, true}, {4, INT_MAX, true}, {4, INT_MIN, false}, {4, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.pads << " pads, player " << c.player);
+        ScriptedInput fresh;
+        platform::input::ScopedInput use(fresh);
+        for (int i = 0; i < c.pads; ++i) {
+            fresh.set_pad(std::uint32_t(i), PadState{});
+        }
+        CQzPadReader r;
+        ASSERT_TRUE(r.Initialize());
+        EXPECT_EQ(c.keyboard, r.IsKeyboard(c.player));
+    }
+}
+
 TEST_F(PadReaderTest, PadsAreListedInIndexOrderWithTheKeyboardLast) {
     input.set_pad(1, PadState{});
     input.set_pad(3, PadState{});
@@ -342,7 +368,6 @@ TEST_F(PadReaderTest, PlayersAndCodesOutOfRangeReadAsNothing) {
         EXPECT_EQ(reader.GetButtonState(p, 0), 0);
         EXPECT_EQ(reader.GetTriggerState(p, 0), 0);
         EXPECT_FALSE(reader.IsConnected(p));
-        EXPECT_FALSE(reader.IsKeyboard(p));
     }
 
     auto* pad = static_cast<vho::XInputDevice*>(reader.deviceManager->GetDevice(0));

@@ -556,21 +556,24 @@ std::int32_t AudioDevice::PlaySEByName(const char* name) {
     return PlaySE(GetCueIndex(name));
 }
 
+// Any handle the caller picks names the new cue. A cue that had the handle
+// before plays on to its end, out of the handle's reach, and is destroyed
+// once it stopped like any cue the device owns without a handle.
 std::int32_t AudioDevice::PlaySEWithHandle(std::int32_t handle, std::uint16_t cueIndex) {
     DrainStopQueue();
-    // A handle below the counter's range could be taken for a cue index.
-    if (handle < kFirstHandle) {
+    FACTCue* cue = StartCue(cueIndex);
+    if (!cue) {
         return handle;
     }
+    FACTCue* replaced = nullptr;
     {
         std::lock_guard<std::mutex> hold(seLock);
-        if (seCues.count(handle)) {
-            return handle;
-        }
+        FACTCue*& entry = seCues[handle];
+        replaced = entry;
+        entry = cue;
     }
-    if (FACTCue* cue = StartCue(cueIndex)) {
-        std::lock_guard<std::mutex> hold(seLock);
-        seCues[handle] = cue;
+    if (replaced) {
+        retiring.push_back(replaced);
     }
     return handle;
 }

@@ -9,7 +9,8 @@
 // notification only queues the stopped cue under its own small lock; the
 // game thread drains that queue, and destroys cues, without holding the
 // sound-effect lock while it calls FACT (FACT holds its own lock while it
-// notifies). Handles count up from 65536, so they never equal a cue index.
+// notifies). PlaySE's handles count up from 65536, so they never equal a cue
+// index; PlaySEWithHandle takes whatever handle its caller chose.
 #pragma once
 
 #include <FACT.h>
@@ -30,7 +31,7 @@ namespace vho {
 
 class AudioDevice {
 public:
-    // Smallest sound-effect handle: above every cue index (u16).
+    // Smallest handle PlaySE gives: above every cue index (u16).
     static constexpr std::int32_t kFirstHandle = 0x10000;
 
     AudioDevice();
@@ -46,6 +47,8 @@ public:
     // 0 on success, negative on failure (HRESULT-like).
     virtual std::int32_t LoadBanks(const char* waveBankFile, const char* streamingWaveBankFile,
                                    const char* soundBankFile);
+    // Plays the cue under `handle` (any value; a cue that had it plays on
+    // without it) and returns the handle, also when nothing played.
     virtual std::int32_t PlaySEWithHandle(std::int32_t handle, std::uint16_t cueIndex);
     virtual std::int32_t PlaySEByName(const char* name);
     virtual std::int32_t PlaySE(std::uint16_t cueIndex);

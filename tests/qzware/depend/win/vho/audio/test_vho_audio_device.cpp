@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <set>
 #include <thread>
 #include <vector>
@@ -92,6 +94,59 @@ TEST(AudioDevice, HandlesCountUpAboveEveryCueIndexAndAreNotReused) {
     for (std::int32_t cue = 0; cue < kCueCount; ++cue) {
         EXPECT_TRUE(d.IsEndSE(cue));
     }
+}
+
+TEST(AudioDevice, PlaySEWithHandlePlaysUnderWhateverHandleItIsGiven) {
+    SoundFolder files;
+    AudioDevice d;
+    ASSERT_TRUE(Start(d, files)) << d.GetLastError();
+    const std::int32_t handles[] = {0,
+                                    7,
+                                    kLong,
+                                    0xFFFF,
+                                    AudioDevice::kFirstHandle,
+                                    AudioDevice::kFirstHandle + 1000,
+                                    std::numeric_limits<std::int32_t>::max(),
+                                    -1,
+                                    std::numeric_limits<std::int32_t>::min()};
+    for (std::int32_t h : handles) {
+        EXPECT_EQ(h, d.PlaySEWithHandle(h, kLong)) << h;
+        EXPECT_FALSE(d.IsEndSE(h)) << "nothing plays under handle " << h;
+    }
+    EXPECT_EQ(std::size(handles), d.OwnedCueCount());
+    // The counter steps over a handle a caller already took.
+    const std::int32_t counted = d.PlaySE(kLong);
+    EXPECT_GT(counted, AudioDevice::kFirstHandle);
+    EXPECT_FALSE(d.IsEndSE(counted));
+    // A cue outside the bank plays nothing, the handle still comes back.
+    EXPECT_EQ(12345, d.PlaySEWithHandle(12345, 999));
+    EXPECT_TRUE(d.IsEndSE(12345));
+    for (std::int32_t h : handles) {
+        d.StopSE(h);
+        EXPECT_TRUE(d.IsEndSE(h)) << h;
+    }
+    d.StopSE(counted);
+    EXPECT_TRUE(Within(d, kDeviceWaitMs, [&] { return d.OwnedCueCount() == 0; }));
+}
+
+// The looping music never ends by itself: only the handle moving to the short
+// effect lets the handle end, and the music is still the device's to stop.
+TEST(AudioDevice, AHandleInUseNamesTheNewCueAndTheOldOnePlaysOn) {
+    SoundFolder files;
+    AudioDevice d;
+    ASSERT_TRUE(Start(d, files)) << d.GetLastError();
+    d.StartWorkerThread();
+    const std::int32_t h = AudioDevice::kFirstHandle + 5;
+    ASSERT_EQ(h, d.PlaySEWithHandle(h, kMusic));
+    ASSERT_EQ(h, d.PlaySEWithHandle(h, kShort));
+    ASSERT_EQ(2u, d.OwnedCueCount()) << "the second cue did not play";
+    EXPECT_TRUE(Within(d, kDeviceWaitMs, [&] { return d.IsEndSE(h); }))
+        << "the handle still names the looping cue";
+    EXPECT_EQ(1u, d.OwnedCueCount()) << "the replaced cue was stopped or let go";
+    EXPECT_FALSE(d.IsPlayingBGM());
+    d.StopCue(kMusic);
+    EXPECT_TRUE(Within(d, kDeviceWaitMs, [&] { return d.OwnedCueCount() == 0; }))
+        << "the replaced cue was not destroyed once it stopped";
 }
 
 TEST(AudioDevice, ACueTheInstanceLimitStopsInPlayIsNotPlayed) {
