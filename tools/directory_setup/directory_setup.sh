@@ -162,7 +162,9 @@ case "$command" in
   prepare)
     # A directory whose administrator needs no password is anyone's that
     # reaches it: refused unless only this machine can.
-    if cli ACL GETUSER default | grep -qx nopass; then
+    # Read whole first: grep -q leaving early would fail the pipe (pipefail).
+    default_user=$(cli ACL GETUSER default)
+    if grep -qx nopass <<<"$default_user"; then
       loopback_only || die "the default user has no password and the directory listens beyond loopback: whoever reaches it would be its administrator. Give the default user a password (requirepass, or in the aclfile: user default on >PASSWORD ~* &* +@all), then prepare again"
       echo "warning: the default user has no password (the directory listens on loopback only)" >&2
     fi

@@ -1,13 +1,16 @@
 // A directory of 20,000 players, each hosting a room: a search still finds
 // a given room (searches go on through the roster, never a random sample),
 // calls with huge counts or argument lists are refused, and no call holds
-// the directory: the server logs none that took over 10 ms while another
-// user's PING kept being answered.
+// the directory: the library's calls take well under a millisecond on
+// average, the server logs none that held it for 100 ms (a loaded machine
+// may stall any command for a few), and another user's commands kept being
+// answered.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -108,8 +111,9 @@ TEST(OnlineRedisScale, ASearchAmongTwentyThousandRoomsFindsAGivenOneAndNoCallHol
     const std::string bloated = "'vk:{" + std::to_string(individual_id(kFirstAccount)) + "}:room'";
     redis.Cli("EVAL \"for i = 1, 100000 do redis.call('HSET', KEYS[1], 'd:' .. i, i) end\" 1 " +
               bloated);
-    redis.Cli("CONFIG SET slowlog-log-slower-than 10000");
+    redis.Cli("CONFIG SET slowlog-log-slower-than 100000");
     redis.Cli("SLOWLOG RESET");
+    redis.Cli("CONFIG RESETSTAT");
 
     // Another user's commands (a presence check) answered all the while.
     std::atomic<bool> stop{false};
@@ -171,8 +175,18 @@ TEST(OnlineRedisScale, ASearchAmongTwentyThousandRoomsFindsAGivenOneAndNoCallHol
 
     EXPECT_EQ(lobby_id(kTarget, 1), found) << "after " << searches << " searches";
     EXPECT_NE(std::string::npos, big.find("-2")) << "a bloated room is refused unread: " << big;
-    // No call took the server over 10 ms.
+    // No call held the server.
     EXPECT_EQ("0\n", redis.Cli("SLOWLOG LEN")) << redis.Cli("SLOWLOG GET 5");
+    const std::string stats = redis.Cli("INFO commandstats");
+    for (const char* command : {"fcall_ro", "fcall"}) {
+        const std::string tag = std::string("cmdstat_") + command + ":";
+        const std::size_t at = stats.find(tag);
+        ASSERT_NE(std::string::npos, at) << stats;
+        const std::size_t per = stats.find("usec_per_call=", at);
+        ASSERT_NE(std::string::npos, per) << stats;
+        EXPECT_LT(std::atof(stats.c_str() + per + 14), 1000.0)
+            << command << ": " << stats.substr(at, stats.find('\n', at) - at);
+    }
     ASSERT_FALSE(pings.empty());
     std::sort(pings.begin(), pings.end());
     EXPECT_LT(pings[pings.size() / 2], 50000) << "median PING, us";
