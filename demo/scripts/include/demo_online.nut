@@ -88,7 +88,7 @@ function OnlineMatchFrame() {
     SQ_TimeStep();
     ++gOnline.matchFrames;
     if (SQ_GetCurTime() >= kMatchEndFrame || gOnline.matchFrames >= kMatchFrameLimit ||
-            gOnline.ctrl.CheckHostLost()) {
+            gOnline.ctrl.CheckHostLost() || gOnline.ctrl.CheckGamesDiffer()) {
         SQ_SetOffline();
         OnlineLog("match over at frame " + SQ_GetCurTime());
         gOnline.step = "room";
