@@ -138,8 +138,9 @@ MatchHarness::~MatchHarness() {
     UseNetworkMemberContext(nullptr);
 }
 
-std::uint16_t MatchHarness::Pad(int battler, std::uint16_t frame) {
-    std::uint64_t x = (static_cast<std::uint64_t>(battler) << 32) ^ frame ^ 0xA5A5A5A5u;
+std::uint16_t MatchHarness::Pad(int battler, std::uint16_t frame, int battle) {
+    std::uint64_t x = (static_cast<std::uint64_t>(battler) << 32) ^
+                      (static_cast<std::uint64_t>(battle) << 40) ^ frame ^ 0xA5A5A5A5u;
     x ^= x >> 33;
     x *= 0xff51afd7ed558ccdull;
     x ^= x >> 33;
@@ -150,7 +151,7 @@ std::uint16_t MatchHarness::Expected(int battler, std::uint16_t frame) const {
     if (frame < delay_) {
         return 0;
     }
-    const std::uint16_t sent = Pad(battler, static_cast<std::uint16_t>(frame - delay_));
+    const std::uint16_t sent = Pad(battler, static_cast<std::uint16_t>(frame - delay_), battle_);
     return sent & CGameNetworkCtrl::kLocalKeyMask & ~CGameNetworkCtrl::kDelayRaiseMark;
 }
 
@@ -164,6 +165,7 @@ void MatchHarness::StartBattle(std::uint8_t delay) {
 
 void MatchHarness::StartBattleStaggered(std::uint8_t delay, const std::vector<int>& armAfter) {
     delay_ = delay;
+    ++battle_;
     SetUpSession(6);
     for (std::size_t i = 0; i < members_.size(); ++i) {
         Member& m = members_[i];
@@ -290,7 +292,8 @@ void MatchHarness::MemberFrame(Member& m) {
         // The word pressed now is recorded for frame lastFrame[own]: its input
         // is the pad of that frame less the starting delay.
         const std::uint16_t forFrame = keys.lastFrame[own];
-        ctrl.UpdateNetKeyBuffer(Pad(own, static_cast<std::uint16_t>(forFrame - delay_)), false);
+        ctrl.UpdateNetKeyBuffer(Pad(own, static_cast<std::uint16_t>(forFrame - delay_), battle_),
+                                false);
         if (!ctrl.networkWaiting) {
             std::vector<std::uint16_t> words;
             for (int b = 0; b < kNetKeyPlayers; ++b) {

@@ -150,8 +150,9 @@ public:
         }
     }
 
-    // The pad word battler b presses for the t-th frame it records.
-    static std::uint16_t Pad(int battler, std::uint16_t frame);
+    // The pad word battler b presses for the t-th frame it records in the
+    // given battle (0 the first): every battle is played differently.
+    static std::uint16_t Pad(int battler, std::uint16_t frame, int battle = 0);
     // What every member must consume for battler b at frame f.
     std::uint16_t Expected(int battler, std::uint16_t frame) const;
 
@@ -176,6 +177,7 @@ private:
     std::map<std::uint64_t, int> burstLeft_;  // per sender
     std::uint8_t delay_ = 0;
     int frames_ = 0;
+    int battle_ = -1;  // battles started, less one
     std::uint64_t lobbyOwner_ = 0;
     std::set<std::pair<std::uint64_t, std::uint64_t>> cut_;  // (from, to) ids
 };
