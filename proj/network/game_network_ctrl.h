@@ -2,7 +2,8 @@
 // ManagementNetwork once a frame: it drains the receive log, dispatches each
 // match message, runs the host's or member's heartbeat duties, polls the
 // lobby session server and turns each outcome into a one-frame result bit.
-// It also runs the key exchange and the scene handshakes. Game thread only.
+// It also runs the key exchange, the check that every member consumed the
+// same key words, and the scene handshakes. Game thread only.
 //
 // Peers are trusted no further than their slot: what only the host may send
 // is taken only from the host slot's address, and key words only for the

@@ -192,6 +192,8 @@ void PlayThree(int victim) {
         }
         hostOut += p.game.Stdout();
     }
+    // Players that played the same presses never tell each other otherwise.
+    EXPECT_EQ(std::string::npos, hostOut.find("the players' games differ")) << hostOut;
     int departedEnd = kMatchEnd;
     if (victim >= 0) {
         std::smatch m;
