@@ -36,6 +36,7 @@ void CGameNetworkCtrl::Reset() {
     replacedAsHost = 0;
     battleBattlers = 0;
     ResetDeparted();
+    ResetKeyCheck();
 }
 
 // [SECTION] Helpers
@@ -189,6 +190,9 @@ void CGameNetworkCtrl::ManagementNetwork() {
     if (replacedAsHost) {
         resultLow |= NetResult::kHostLost;
     }
+    if (gamesDiffer) {
+        resultHigh |= NetResult::kGamesDiffer;
+    }
 
     DrainReceiveLog([this](const PeerAddress& from, const std::uint8_t* m, std::uint16_t n) {
         RefreshPeerAlive(from);
@@ -202,6 +206,7 @@ void CGameNetworkCtrl::ManagementNetwork() {
             CheckHeartBeat();
         }
     }
+    SendKeyDigests();
 
     if (server != nullptr) {
         namespace R = NetResult;
@@ -297,6 +302,7 @@ void CGameNetworkCtrl::ClearSession() {
     replacedAsHost = 0;
     battleBattlers = 0;
     ResetDeparted();
+    ResetKeyCheck();
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(kP2PPeriodicSlots); ++i) {
         DisarmPeriodicSend(i);
     }
@@ -426,6 +432,10 @@ CGameMemberSlot* CGameNetworkCtrl::FindMemberSlotByPeer(const PeerAddress& addre
 
 void CGameNetworkCtrl::Dispatch(const std::uint8_t* message, std::uint16_t length,
                                 const PeerAddress& from) {
+    if (message[2] == kKeyDigestCategory) {
+        ReceiveKeyDigest(message, length, from);
+        return;
+    }
     if (!IsMatchCategory(message[2])) {
         if (server != nullptr) {
             server->ReceiveMessage(message, length, from);

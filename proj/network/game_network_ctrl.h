@@ -2,7 +2,8 @@
 // ManagementNetwork once a frame: it drains the receive log, dispatches each
 // match message, runs the host's or member's heartbeat duties, polls the
 // lobby session server and turns each outcome into a one-frame result bit.
-// It also runs the key exchange and the scene handshakes. Game thread only.
+// It also runs the key exchange, the check that every member consumed the
+// same key words, and the scene handshakes. Game thread only.
 //
 // Peers are trusted no further than their slot: what only the host may send
 // is taken only from the host slot's address, and key words only for the
@@ -14,6 +15,7 @@
 
 #include "proj/network/game_message.h"
 #include "proj/network/igame_network_server.h"
+#include "proj/network/key_digest_check.h"
 
 namespace Sample {
 
@@ -40,6 +42,9 @@ constexpr std::uint32_t kSessionChanged = 0x40000000;
 // High word.
 constexpr std::uint32_t kUpdateSessionFailed = 0x08000000;
 constexpr std::uint32_t kKicked = 0x10000000;
+// Members consumed different key words: this member's match is over. Set
+// every frame from then until the next battle is armed or the session ends.
+constexpr std::uint32_t kGamesDiffer = 0x20000000;
 }  // namespace NetResult
 
 // How far a member has got through the scenes (1 room to 6 battle; the
@@ -144,6 +149,17 @@ public:
     std::size_t BuildKeyMessage(int battler, std::uint16_t frame, std::uint8_t* out,
                                 std::size_t capacity);
 
+    // [SECTION] Key check
+    // Every member tells the others, window by window, a digest of the key
+    // words it consumed; each compares what it hears with its own. A
+    // difference ends the match for the member that finds it: it plays no
+    // further frame and the scripts see kGamesDiffer.
+    bool GamesDiffer() const { return gamesDiffer != 0; }
+    const KeyDigestCheck::Difference& KeyDifference() const { return keyCheck.difference(); }
+    // Sends the newest closed windows when one closed, and a few times after
+    // the last one (the battle ended, or is held).
+    void SendKeyDigests();
+
     // [SECTION] Scene handshakes
     void SendPlayerRoom(int sub, std::uint8_t value = 0);
     void SendTeamSelect(int sub, int index = 0, std::uint8_t value = 0);
@@ -185,6 +201,10 @@ public:
     // Per battler: frames in a row its word for the current frame has been
     // missing (saturating).
     std::uint16_t keysMissing[kSessionMembers] = {};
+    KeyDigestCheck keyCheck;
+    std::uint8_t gamesDiffer = 0;
+    std::uint8_t digestSendsLeft = 0;
+    std::uint8_t digestCountdown = 0;
 
 private:
     friend class NetworkMemberContext;
@@ -206,6 +226,8 @@ private:
     void ReceiveArrivalResultEnd(const PeerAddress& from);
     void ReceiveBattleInfo(const GameMessage& m, const PeerAddress& from);
     void ConfirmBattleStarted();
+    void ReceiveKeyDigest(const std::uint8_t* message, std::uint16_t length,
+                          const PeerAddress& from);
 
     // [SECTION] Helpers
     std::uint64_t OwnAccountId() const;
@@ -244,6 +266,13 @@ private:
     // Member side: frames in a row this member has missed words only the
     // host sends (the host battler's and departed battlers').
     int HostKeysMissing() const;
+    // The key check's view of the session: the members in their slots.
+    void UpdateKeyCheckMembers();
+    // The four battlers' raw words of the current frame into the key check.
+    void CheckConsumedKeys();
+    // Once the key check has found a difference: says so and ends the match.
+    void NoteKeyDifference();
+    void ResetKeyCheck();
 };
 
 }  // namespace Sample

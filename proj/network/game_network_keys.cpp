@@ -35,6 +35,7 @@ void CGameNetworkCtrl::InitKeyData(std::uint8_t delay) {
     holdFlag = 1;
     keysArmed = kKeysArmed;
     ResetDeparted();
+    ResetKeyCheck();
     battleBattlers = 0;
     for (int b = 0; b < kSessionMembers; ++b) {
         const CGameMemberSlot* slot = GetNetworkDatabase().session.battlerSlots[b];
@@ -104,6 +105,9 @@ std::uint16_t CGameNetworkCtrl::GetMemberKey(int battler) {
 }
 
 int CGameNetworkCtrl::UpdateNetKeyBuffer(std::uint16_t padWord, bool paused) {
+    if (gamesDiffer) {
+        return 1;  // the match is over: nothing sent, nothing consumed
+    }
     // START shares its bit with the delay-raise mark, so it stays home.
     const std::uint16_t word =
         paused ? 0 : static_cast<std::uint16_t>(padWord & kLocalKeyMask & ~kDelayRaiseMark);
@@ -111,6 +115,12 @@ int CGameNetworkCtrl::UpdateNetKeyBuffer(std::uint16_t padWord, bool paused) {
         SendKeyInput(word);
     }
     if (!networkWaiting) {
+        if (keysArmed == kKeysArmed) {
+            CheckConsumedKeys();
+            if (gamesDiffer) {
+                return 1;  // found on this frame's words: the match ends before it
+            }
+        }
         for (int b = 0; b < kSessionMembers; ++b) {
             if (NetKeyEntry* e = GetNetKeyEntry(b)) {
                 e->previous = e->held;
@@ -125,6 +135,7 @@ void CGameNetworkCtrl::EndKeyExchange() {
     if (keysArmed == kKeysArmed) {
         keysArmed = kKeysEnded;
         keysEndFrame = Keys().currentFrame;
+        keyCheck.CloseOpen();
     }
     for (std::uint16_t& n : keysMissing) {
         n = 0;
@@ -132,7 +143,7 @@ void CGameNetworkCtrl::EndKeyExchange() {
 }
 
 void CGameNetworkCtrl::TimeStep() {
-    if (IsNetKeyOnline() && !holdFlag) {
+    if (IsNetKeyOnline() && !holdFlag && !gamesDiffer) {
         SGameBattleParam& k = Keys();
         k.currentFrame = static_cast<std::uint16_t>(k.currentFrame + 1);
     }
@@ -144,6 +155,11 @@ void CGameNetworkCtrl::UpdateNetworkWait() {
         return;
     }
     SGameBattleParam& k = Keys();
+    if (gamesDiffer) {
+        holdFlag = 1;
+        networkWaiting = 1;
+        return;
+    }
     networkWaiting = 0;
     const int own = OwnBattler();
     bool missing = false;

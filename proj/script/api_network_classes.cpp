@@ -549,7 +549,8 @@ void RegisterNetworkRecordClasses(HSQUIRRELVM v) {
             .Method<&CtrlResult<NetResult::kDisconnectSucceeded>>("SucceedDisconnectRoom")
             .Method<&CtrlResult<NetResult::kConnectFailed>>("FailedDisconnectRoom")
             .Method<&CtrlResult<NetResult::kKicked, true>>("CheckKickedRoom")
-            .Method<&CtrlResult<NetResult::kHostLost>>("CheckHostLost");
+            .Method<&CtrlResult<NetResult::kHostLost>>("CheckHostLost")
+            .Method<&CtrlResult<NetResult::kGamesDiffer, true>>("CheckGamesDiffer");
         SqBind::NewSlot(v, "SendPlayerRoom", &RawSendPlayerRoom, false);
         SqBind::NewSlot(v, "SendTeamSelect", &RawSendTeamSelect, false);
         SqBind::NewSlot(v, "SendCharaSelect", &RawSendCharaSelect, false);

@@ -1,12 +1,13 @@
-// Peer messages: any bytes either parse as a match message or are refused; a
-// parsed message builds back to a message of the same length that parses to
-// the same bytes again. The same bytes written raw into the receive log are
-// drained without reading past what was written.
+// Peer messages: any bytes either parse as a match message (or a key digest
+// message) or are refused; a parsed message builds back to a message of the
+// same length that parses to the same bytes again. The same bytes written raw
+// into the receive log are drained without reading past what was written.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "proj/network/game_message.h"
+#include "proj/network/key_digest.h"
 #include "proj/network/p2p_buffers.h"
 
 namespace {
@@ -32,6 +33,19 @@ void CheckParse(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+void CheckDigestParse(const std::uint8_t* data, std::size_t size) {
+    Sample::KeyDigestMessage m;
+    if (!Sample::ParseKeyDigestMessage(data, size, m)) {
+        return;
+    }
+    std::uint8_t once[Sample::kMaxKeyDigestMessage];
+    const std::size_t n = Sample::BuildKeyDigestMessage(m, once, sizeof once);
+    if (n == 0 || n != static_cast<std::size_t>(data[0] | (data[1] << 8)) ||
+        std::memcmp(once, data, n) != 0) {
+        std::abort();
+    }
+}
+
 void CheckReceiveLog(const std::uint8_t* data, std::size_t size) {
     Sample::P2PBufferBlock& b = Sample::GetP2PBuffers();
     if (!Sample::P2PBuffersExist()) {
@@ -49,6 +63,7 @@ void CheckReceiveLog(const std::uint8_t* data, std::size_t size) {
                 std::abort();
             }
             CheckParse(message, length);
+            CheckDigestParse(message, length);
         });
 }
 
@@ -56,6 +71,7 @@ void CheckReceiveLog(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CheckParse(data, size);
+    CheckDigestParse(data, size);
     CheckReceiveLog(data, size);
     return 0;
 }

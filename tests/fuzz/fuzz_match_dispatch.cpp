@@ -1,7 +1,9 @@
 // Peer messages at the match controller: the first byte picks the role (host
 // or member) and the sender slot, the rest is one frame's worth of raw
 // receive-log bytes. Whatever arrives, the controller's frame runs to its end
-// without reading out of bounds, and the session keeps its invariants.
+// without reading out of bounds, and the session keeps its invariants. The
+// key check starts each input with frames 0 to 15 closed and 16 to 18 open,
+// so that key digests from any member meet windows to be compared with.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     keys.currentFrame = 0;
     keys.KeyBufferDelay = 3;
+    ctrl.keyCheck.Reset();
+    ctrl.gamesDiffer = 0;
+    const std::uint64_t ids[kSessionMembers] = {kBase, kBase + 1, kBase + 2, 0};
+    ctrl.keyCheck.SetMembers(ids, self);
+    for (std::uint16_t f = 0; f < 19; ++f) {
+        const std::uint16_t words[kSessionMembers] = {f, 0, 0x0101, 0};
+        ctrl.keyCheck.Consume(f, words);
+    }
 
     P2PQueue& log = GetP2PBuffers().receiveLog;
     const std::size_t n = size - 1 < log.capacity ? size - 1 : log.capacity;

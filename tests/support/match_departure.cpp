@@ -23,6 +23,11 @@ bool AllReach(MatchHarness& h, const std::vector<int>& members, int frame) {
 
 std::string FirstDifference(MatchHarness& h, const std::vector<int>& members, int battlers,
                             int departed, int end) {
+    // Members that consumed the same words never tell each other otherwise.
+    const std::string reports = h.DifferenceReports();
+    if (!reports.empty()) {
+        return reports;
+    }
     const auto& reference = h.member(members[0]).consumed;
     for (int i : members) {
         for (const auto& [frame, words] : h.member(i).consumed) {

@@ -15,8 +15,9 @@ int LastConsumed(MatchHarness& h, int i);
 bool AllReach(MatchHarness& h, const std::vector<int>& members, int frame);
 // Empty when every member in `members` consumed, for every battler, the
 // pressed word, except battler `departed` from frame `end` on, whose word is
-// 0, and all consumed the same words for the frames they share; otherwise
-// the first difference, in words.
+// 0, all consumed the same words for the frames they share, and no member
+// reported that the players' games differ; otherwise the first difference,
+// in words.
 std::string FirstDifference(MatchHarness& h, const std::vector<int>& members, int battlers,
                             int departed, int end);
 

@@ -3,8 +3,11 @@
 #include "tests/support/match_harness.h"
 
 #include <cstdio>
+#include <cstring>
+#include <sstream>
 #include <string>
 
+#include "proj/network/key_digest.h"
 #include "proj/network/lobby_messages.h"
 #include "proj/network/p2p_buffers.h"
 #include "proj/network/session_members.h"
@@ -15,15 +18,39 @@ using namespace Sample;
 
 namespace {
 
+// What an equivocating member changes in the key messages it sends.
+struct Equivocation {
+    int battler = -1;  // its own battler; -1: nothing changes
+    int from = -1;
+    std::set<std::uint64_t> to;
+    bool silentDigests = false;
+
+    bool Alters(std::uint64_t target, const std::uint8_t* data, std::uint32_t size) const {
+        return battler >= 0 && from >= 0 && size >= 8 && data[6] == battler &&
+               to.count(target) != 0;
+    }
+    // Word i of a key message is frame F - i.
+    void Alter(std::uint8_t* data, std::uint32_t size) const {
+        const int frame = data[4] | (data[5] << 8);
+        for (int i = 0; i < data[7] && 8 + 2 * i + 1 < static_cast<int>(size); ++i) {
+            if (frame - i >= from) {
+                data[8 + 2 * i] = 0;
+                data[8 + 2 * i + 1] = 0;
+            }
+        }
+    }
+};
+
 class HarnessTransport : public P2PTransport {
 public:
     HarnessTransport(platform::online::LoopbackMember& from, double burstChance,
                      std::mt19937_64& rng, int& burstLeft, std::uint32_t& resends,
                      const std::set<std::pair<std::uint64_t, std::uint64_t>>& cut,
-                     std::uint8_t withheld)
+                     std::uint8_t withheld, const Equivocation& equivocation)
         : cut_(cut),
           from_(from),
           withheld_(withheld),
+          equivocation_(equivocation),
           burstChance_(burstChance),
           rng_(rng),
           burstLeft_(burstLeft),
@@ -41,6 +68,16 @@ public:
             (withheld_ & (1u << data[6])) != 0) {
             return;
         }
+        if (data[2] == kKeyDigestCategory && equivocation_.silentDigests) {
+            return;
+        }
+        std::uint8_t altered[1204];
+        if (data[2] == GameMessageCategory::kKeyInput && equivocation_.Alters(to, data, size) &&
+            size <= sizeof altered) {
+            std::memcpy(altered, data, size);
+            equivocation_.Alter(altered, size);
+            data = altered;
+        }
         if (data[2] == GameMessageCategory::kKeyInput && burstChance_ > 0.0) {
             if (burstLeft_ == 0 && std::uniform_real_distribution<>(0, 1)(rng_) < burstChance_) {
                 burstLeft_ = 5 + static_cast<int>(rng_() % 3);
@@ -57,6 +94,7 @@ private:
     const std::set<std::pair<std::uint64_t, std::uint64_t>>& cut_;
     platform::online::LoopbackMember& from_;
     std::uint8_t withheld_;  // battlers whose key words are not sent
+    const Equivocation& equivocation_;
     double burstChance_;
     std::mt19937_64& rng_;
     int& burstLeft_;
@@ -100,8 +138,9 @@ MatchHarness::~MatchHarness() {
     UseNetworkMemberContext(nullptr);
 }
 
-std::uint16_t MatchHarness::Pad(int battler, std::uint16_t frame) {
-    std::uint64_t x = (static_cast<std::uint64_t>(battler) << 32) ^ frame ^ 0xA5A5A5A5u;
+std::uint16_t MatchHarness::Pad(int battler, std::uint16_t frame, int battle) {
+    std::uint64_t x = (static_cast<std::uint64_t>(battler) << 32) ^
+                      (static_cast<std::uint64_t>(battle) << 40) ^ frame ^ 0xA5A5A5A5u;
     x ^= x >> 33;
     x *= 0xff51afd7ed558ccdull;
     x ^= x >> 33;
@@ -112,7 +151,7 @@ std::uint16_t MatchHarness::Expected(int battler, std::uint16_t frame) const {
     if (frame < delay_) {
         return 0;
     }
-    const std::uint16_t sent = Pad(battler, static_cast<std::uint16_t>(frame - delay_));
+    const std::uint16_t sent = Pad(battler, static_cast<std::uint16_t>(frame - delay_), battle_);
     return sent & CGameNetworkCtrl::kLocalKeyMask & ~CGameNetworkCtrl::kDelayRaiseMark;
 }
 
@@ -126,10 +165,12 @@ void MatchHarness::StartBattle(std::uint8_t delay) {
 
 void MatchHarness::StartBattleStaggered(std::uint8_t delay, const std::vector<int>& armAfter) {
     delay_ = delay;
+    ++battle_;
     SetUpSession(6);
     for (std::size_t i = 0; i < members_.size(); ++i) {
         Member& m = members_[i];
         m.consumed.clear();
+        m.consumedAt.clear();
         m.armIn = i < armAfter.size() ? armAfter[i] : 0;
         if (m.armIn == 0) {
             ScopedNetworkMember use(*m.context);
@@ -251,13 +292,15 @@ void MatchHarness::MemberFrame(Member& m) {
         // The word pressed now is recorded for frame lastFrame[own]: its input
         // is the pad of that frame less the starting delay.
         const std::uint16_t forFrame = keys.lastFrame[own];
-        ctrl.UpdateNetKeyBuffer(Pad(own, static_cast<std::uint16_t>(forFrame - delay_)), false);
+        ctrl.UpdateNetKeyBuffer(Pad(own, static_cast<std::uint16_t>(forFrame - delay_), battle_),
+                                false);
         if (!ctrl.networkWaiting) {
             std::vector<std::uint16_t> words;
             for (int b = 0; b < kNetKeyPlayers; ++b) {
                 words.push_back(GetNetKeyEntry(b)->held);
             }
             m.consumed[frame] = words;
+            m.consumedAt[frame] = frames_;
         }
         // The scripts step the game only while the network is not waiting; a
         // raised delay is one such frame, in which the own word still leaves.
@@ -273,9 +316,21 @@ void MatchHarness::MemberFrame(Member& m) {
     const std::uint8_t mine = battler >= 0 ? static_cast<std::uint8_t>(1u << battler) : 0;
     const std::uint8_t withheld = static_cast<std::uint8_t>(
         (m.withholdKeys ? mine : 0) | (m.withholdOthersKeys ? 0x0F & ~mine : 0));
+    Equivocation equivocation;
+    equivocation.battler = m.equivocateFrom >= 0 ? battler : -1;
+    equivocation.from = m.equivocateFrom;
+    equivocation.silentDigests = m.silentDigests;
+    for (int i = 0; i < static_cast<int>(members_.size()); ++i) {
+        if (m.equivocateTo & (1u << i)) {
+            equivocation.to.insert(members_[i].platform->own_id());
+        }
+    }
     HarnessTransport transport(p, faults_.keyBurstChance, rng_, burstLeft_[p.own_id()], m.resends,
-                               cut_, withheld);
+                               cut_, withheld, equivocation);
     RunP2PSender(p.own_id(), &transport);
+    if (m.differReportedAt < 0 && ctrl.GamesDiffer()) {
+        m.differReportedAt = frames_;
+    }
 }
 
 void MatchHarness::Frame() {
@@ -284,6 +339,21 @@ void MatchHarness::Frame() {
             MemberFrame(m);
         }
     }
+    ++frames_;
+}
+
+std::string MatchHarness::DifferenceReports() {
+    std::ostringstream out;
+    for (int i = 0; i < size(); ++i) {
+        With(i, [&](CGameNetworkCtrl& ctrl) {
+            if (ctrl.GamesDiffer()) {
+                const KeyDigestCheck::Difference& d = ctrl.KeyDifference();
+                out << "member " << i << " reported that the games differ from frame " << d.frame
+                    << " (battlers " << int(d.battlers) << ", member in slot " << d.slot << ")\n";
+            }
+        });
+    }
+    return out.str();
 }
 
 }  // namespace match_test

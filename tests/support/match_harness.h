@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -66,9 +67,10 @@ public:
         bool running = true;
         // Consumed frames: frame -> the four battlers' words.
         std::map<std::uint16_t, std::vector<std::uint16_t>> consumed;
-        std::uint32_t stalls = 0;   // frames the network kept waiting
-        std::uint32_t resends = 0;  // key resend requests sent
-        int armIn = -1;             // frames until the keys are armed, -1: armed
+        std::map<std::uint16_t, int> consumedAt;  // frame -> the harness frame it was consumed in
+        std::uint32_t stalls = 0;                 // frames the network kept waiting
+        std::uint32_t resends = 0;                // key resend requests sent
+        int armIn = -1;                           // frames until the keys are armed, -1: armed
         // The member's directory connection is stalled: its presence ages
         // and its copy of the lobby stays as it was.
         bool directoryStalled = false;
@@ -77,6 +79,17 @@ public:
         // a departed battler's words).
         bool withholdKeys = false;
         bool withholdOthersKeys = false;
+        // From frame `equivocateFrom` on, the members in `equivocateTo` (bit
+        // i: member i) get 0 for every word of this member's own battler;
+        // the others get the real words. -1: never.
+        int equivocateFrom = -1;
+        std::uint8_t equivocateTo = 0;
+        // The member sends none of its key digests (it says nothing of what
+        // it played, so nobody can lean on its word).
+        bool silentDigests = false;
+        // The harness frame in which the member first reported that the
+        // players' games differ, -1 while it has not.
+        int differReportedAt = -1;
     };
 
     MatchHarness(int members, std::uint64_t seed, const Faults& faults);
@@ -137,12 +150,18 @@ public:
         }
     }
 
-    // The pad word battler b presses for the t-th frame it records.
-    static std::uint16_t Pad(int battler, std::uint16_t frame);
+    // The pad word battler b presses for the t-th frame it records in the
+    // given battle (0 the first): every battle is played differently.
+    static std::uint16_t Pad(int battler, std::uint16_t frame, int battle = 0);
     // What every member must consume for battler b at frame f.
     std::uint16_t Expected(int battler, std::uint16_t frame) const;
 
     Member& member(int i) { return members_[i]; }
+    // Frames run so far (Frame calls).
+    int frames() const { return frames_; }
+    // Empty when no member has reported that the players' games differ;
+    // otherwise who did and what.
+    std::string DifferenceReports();
     int size() const { return static_cast<int>(members_.size()); }
     platform::online::LoopbackWorld& world() { return world_; }
     std::uint8_t delay() const { return delay_; }
@@ -157,6 +176,8 @@ private:
     std::vector<Member> members_;
     std::map<std::uint64_t, int> burstLeft_;  // per sender
     std::uint8_t delay_ = 0;
+    int frames_ = 0;
+    int battle_ = -1;  // battles started, less one
     std::uint64_t lobbyOwner_ = 0;
     std::set<std::pair<std::uint64_t, std::uint64_t>> cut_;  // (from, to) ids
 };

@@ -87,9 +87,13 @@ function OnlineMatchFrame() {
     }
     SQ_TimeStep();
     ++gOnline.matchFrames;
+    // Players whose games differ end the match as at its end: going on
+    // would only play on games that are no longer the same.
+    local differ = gOnline.ctrl.CheckGamesDiffer();
     if (SQ_GetCurTime() >= kMatchEndFrame || gOnline.matchFrames >= kMatchFrameLimit ||
-            gOnline.ctrl.CheckHostLost()) {
+            gOnline.ctrl.CheckHostLost() || differ) {
         SQ_SetOffline();
+        if (differ) OnlineLog("the players' games differ");
         OnlineLog("match over at frame " + SQ_GetCurTime());
         gOnline.step = "room";
     }

@@ -204,6 +204,8 @@ void PlayThree(int victim) {
                                                 successor + " now\n"))
             << players[2].game.Stdout();
     }
+    // Players that played the same presses never tell each other otherwise.
+    EXPECT_EQ(std::string::npos, hostOut.find("the players' games differ")) << hostOut;
     int departedEnd = kMatchEnd;
     if (victim >= 0) {
         std::smatch m;

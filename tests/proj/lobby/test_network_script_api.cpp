@@ -8,6 +8,7 @@
 #include <string>
 
 #include "proj/game/igame_control.h"
+#include "proj/network/game_network_ctrl.h"
 #include "proj/script/script_api.h"
 #include "proj/script/sq_bind.h"
 #include "tests/proj/script/script_snippet.h"
@@ -128,6 +129,20 @@ TEST_F(NetworkScripts, BindValueBindsAnyOfTheTwentyNodesWhateverTheResultCount) 
             EXPECT_EQ(-5, s.boundSearchIndex);
         }
     }
+}
+
+// The scripts end a match whose players' games differ as they end one that
+// is over; the bit is the high word's, not the host-lost one.
+TEST_F(NetworkScripts, CheckGamesDifferReadsTheControllersOwnResult) {
+    const char* script =
+        "local c = SQ_NetworkCtrl(); return c.CheckGamesDiffer() + \" \" + "
+        "c.CheckHostLost()";
+    EXPECT_EQ("false false", Run(0, script));
+    h.With(0, [] {
+        CGameNetworkCtrl::GetInstance().resultHigh |= NetResult::kGamesDiffer;
+        return 0;
+    });
+    EXPECT_EQ("true false", Run(0, script));
 }
 
 TEST_F(NetworkScripts, RequestObjectsKeepTheirBounds) {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "proj/network/key_digest.h"
 #include "proj/network/network_member_context.h"
 #include "proj/network/session_members.h"
 #include "tests/support/match_harness.h"
@@ -149,6 +150,27 @@ TEST_F(NetworkCtrlTest, LobbyCategoriesGoToTheServer) {
     AppendReceiveLog(Peer(0), lobby21, sizeof lobby21);
     ctrl.ManagementNetwork();
     EXPECT_EQ(server.lobbyCategories, (std::vector<std::uint8_t>{7, 21}));
+}
+
+// The key digest message is the controller's own, also when it is malformed;
+// the categories around it still go to the lobby layer.
+TEST_F(NetworkCtrlTest, KeyDigestsStayWithTheControllerAndTheirNeighboursGoToTheServer) {
+    Session(2, 1);
+    KeyDigestMessage digest;
+    digest.count = 1;
+    digest.windows[0].consumed = 1;
+    std::uint8_t bytes[kMaxKeyDigestMessage];
+    const std::size_t n = BuildKeyDigestMessage(digest, bytes, sizeof bytes);
+    ASSERT_NE(n, 0u);
+    ASSERT_TRUE(AppendReceiveLog(Peer(0), bytes, n));
+    const std::uint8_t shortDigest[] = {6, 0, kKeyDigestCategory, 0, 1, 2};
+    const std::uint8_t lobby19[] = {4, 0, 19, 0};
+    const std::uint8_t lobby0[] = {4, 0, 0, 0};
+    AppendReceiveLog(Peer(0), shortDigest, sizeof shortDigest);
+    AppendReceiveLog(Peer(0), lobby19, sizeof lobby19);
+    AppendReceiveLog(Peer(0), lobby0, sizeof lobby0);
+    ctrl.ManagementNetwork();
+    EXPECT_EQ(server.lobbyCategories, (std::vector<std::uint8_t>{19, 0}));
 }
 
 TEST_F(NetworkCtrlTest, CreatedRoomMakesTheLocalUserHostWithBattlerZero) {

@@ -38,6 +38,7 @@ void RunScenario(const Scenario& sc, std::uint64_t seed) {
 
     const auto& reference = h.member(0).consumed;
     ASSERT_GT(reference.size(), 200u) << "the match must make progress";
+    EXPECT_EQ("", h.DifferenceReports()) << "members that played the same words";
     for (int i = 0; i < h.size(); ++i) {
         const auto& log = h.member(i).consumed;
         std::size_t compared = 0;

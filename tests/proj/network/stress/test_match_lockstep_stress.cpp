@@ -44,6 +44,7 @@ TEST(MatchLockstepStress, StallsDelaysAndResendsPerThousandFrames) {
                     delayMax = std::max(delayMax, d);
                 }
                 EXPECT_GT(h.member(0).consumed.size(), 100u);
+                EXPECT_EQ("", h.DifferenceReports()) << "members that played the same words";
                 std::printf("| %d | %.0f %% | %u | %.1f | %d-%d | %.1f |\n", members, loss * 100,
                             latency, 1000.0 * stalls / kFrames, delayMin, delayMax,
                             1000.0 * resends / members / kFrames);
