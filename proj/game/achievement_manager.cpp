@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "proj/script/sq_bind.h"
+#include "proj/script/bind/sq_bind.h"
 #include "qzware/depend/win/vho/vho_steam.h"
 #include "qzware/win/qz_achievement_win.h"
 

@@ -2,7 +2,7 @@
 // as integer properties and the guarded array accessors as methods.
 #include "proj/game/save_data.h"
 
-#include "proj/script/sq_bind.h"
+#include "proj/script/bind/sq_bind.h"
 
 namespace Sample {
 

@@ -6,7 +6,7 @@
 // covered, so a lost message is asked for, never read as a zero.
 #include "proj/network/game_network_ctrl.h"
 #include "proj/network/p2p_buffers.h"
-#include "proj/script/net_key_buffer.h"
+#include "proj/script/api/net_key_buffer.h"
 
 namespace Sample {
 

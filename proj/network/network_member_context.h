@@ -10,7 +10,7 @@
 #include "proj/network/game_network_ctrl.h"
 #include "proj/network/game_network_database.h"
 #include "proj/network/p2p_buffers.h"
-#include "proj/script/net_key_buffer.h"
+#include "proj/script/api/net_key_buffer.h"
 
 namespace Sample {
 

@@ -12,8 +12,8 @@
 #include <squirrel.h>
 
 #include "proj/game/game_draw_task.h"
-#include "proj/script/script_function_table.h"
-#include "proj/script/sq_bind.h"
+#include "proj/script/bind/script_function_table.h"
+#include "proj/script/bind/sq_bind.h"
 
 namespace Sample::SqNodes {
 

@@ -9,7 +9,7 @@
 #include "proj/game/game_draw_task.h"
 #include "proj/game/save_data.h"
 #include "proj/network/p2p_network_tasks.h"
-#include "proj/script/squirrel_task.h"
+#include "proj/script/host/squirrel_task.h"
 #include "proj/win/game_control.h"
 #include "proj/win/pending_file_requests.h"
 #include "proj/win/resolution_pick.h"

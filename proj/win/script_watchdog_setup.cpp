@@ -3,7 +3,7 @@
 #include "platform/clock/clock.h"
 #include "platform/quit_signal/quit_signal.h"
 #include "platform/window/window.h"
-#include "proj/script/script_watchdog.h"
+#include "proj/script/host/script_watchdog.h"
 #include "qzware/win/qz_file_manager.h"
 #include "qzware/win/qz_game_manager.h"
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "proj/script/compiled_script.h"
-#include "proj/script/script_image_verifier.h"
+#include "proj/script/image/compiled_script.h"
+#include "proj/script/image/script_image_verifier.h"
 
 namespace {
 

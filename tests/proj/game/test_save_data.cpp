@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "proj/script/sq_bind.h"
+#include "proj/script/bind/sq_bind.h"
 
 namespace {
 

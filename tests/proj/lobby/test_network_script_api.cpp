@@ -9,8 +9,8 @@
 
 #include "proj/game/igame_control.h"
 #include "proj/network/game_network_ctrl.h"
-#include "proj/script/script_api.h"
-#include "proj/script/sq_bind.h"
+#include "proj/script/api/script_api.h"
+#include "proj/script/bind/sq_bind.h"
 #include "tests/proj/script/script_snippet.h"
 #include "tests/support/lobby_harness.h"
 

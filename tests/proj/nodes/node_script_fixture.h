@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "proj/script/script_api.h"
-#include "proj/script/sq_bind.h"
+#include "proj/script/api/script_api.h"
+#include "proj/script/bind/sq_bind.h"
 #include "qzware/scene/qz_screen.h"
 #include "qzware/scene/resource_manager.h"
 #include "tests/proj/script/script_snippet.h"

@@ -16,9 +16,9 @@
 #include <memory>
 #include <vector>
 
-#include "proj/script/script_api.h"
-#include "proj/script/script_function_table.h"
-#include "proj/script/sq_bind.h"
+#include "proj/script/api/script_api.h"
+#include "proj/script/bind/script_function_table.h"
+#include "proj/script/bind/sq_bind.h"
 #include "proj/win/game_control.h"
 #include "qzware/common/qz_mem.h"
 #include "qzware/win/qz_file_manager.h"
