@@ -14,6 +14,7 @@
 #include "proj/script/api/net_key_buffer.h"
 #include "proj/script/api/script_api.h"
 #include "proj/script/api/script_network_api.h"
+#include "proj/script/bind/script_function_table.h"
 #include "proj/script/bind/sq_bind.h"
 #include "qzware/scene/iqz_game_manager.h"
 #include "qzware/win/qz_input_manager.h"
@@ -668,40 +669,44 @@ void RegisterVoiceChatClass(HSQUIRRELVM v) {
         .Method<&VoiceGetHeadSetEnable>("GetHeadSetEnable");
 }
 
-void RegisterLockstepGlobals(HSQUIRRELVM v) {
-    using SqBind::Function;
-    Function<&SQ_UpdateNetKeyBuffer>(v, "SQ_UpdateNetKeyBuffer");
-    Function<&SQ_TimeStep>(v, "SQ_TimeStep");
-    Function<&SQ_IsNetworkWaiting>(v, "SQ_IsNetworkWaiting");
-    Function<&SQ_UpdateNetworkWait>(v, "SQ_UpdateNetworkWait");
-    Function<&SQ_SetOnline>(v, "SQ_SetOnline");
-    Function<&SQ_SetOffline>(v, "SQ_SetOffline");
-    Function<&SQ_UpdateNetKeyBufferWord>(v, "SQ_UpdateNetKeyBufferWord");
-    Function<&SQ_GetDemoSetting>(v, "SQ_GetDemoSetting");
-    Function<&SQ_IsOnline>(v, "SQ_IsOnline");
-    Function<&SQ_SetNetwrokPause>(v, "SQ_SetNetwrokPause");
-    Function<&SQ_IsNetwrokPause>(v, "SQ_IsNetwrokPause");
-    Function<&SQ_IsChangingHost>(v, "SQ_IsChangingHost");
-    Function<&SQ_IsHostChangePopup>(v, "SQ_IsHostChangePopup");
-    Function<&SQ_SetNetDebugMsg>(v, "SQ_SetNetDebugMsg");
+ScriptFunctionTable LockstepScriptFunctions() {
+    static constexpr ScriptFunction kFunctions[] = {
+        ScriptFnSelfChecked<&SQ_UpdateNetKeyBuffer>("SQ_UpdateNetKeyBuffer"),
+        ScriptFnSelfChecked<&SQ_TimeStep>("SQ_TimeStep"),
+        ScriptFnSelfChecked<&SQ_IsNetworkWaiting>("SQ_IsNetworkWaiting"),
+        ScriptFnSelfChecked<&SQ_UpdateNetworkWait>("SQ_UpdateNetworkWait"),
+        ScriptFnSelfChecked<&SQ_SetOnline>("SQ_SetOnline"),
+        ScriptFnSelfChecked<&SQ_SetOffline>("SQ_SetOffline"),
+        ScriptFnSelfChecked<&SQ_UpdateNetKeyBufferWord>("SQ_UpdateNetKeyBufferWord"),
+        ScriptFnSelfChecked<&SQ_GetDemoSetting>("SQ_GetDemoSetting"),
+        ScriptFnSelfChecked<&SQ_IsOnline>("SQ_IsOnline"),
+        ScriptFnSelfChecked<&SQ_SetNetwrokPause>("SQ_SetNetwrokPause"),
+        ScriptFnSelfChecked<&SQ_IsNetwrokPause>("SQ_IsNetwrokPause"),
+        ScriptFnSelfChecked<&SQ_IsChangingHost>("SQ_IsChangingHost"),
+        ScriptFnSelfChecked<&SQ_IsHostChangePopup>("SQ_IsHostChangePopup"),
+        ScriptFnSelfChecked<&SQ_SetNetDebugMsg>("SQ_SetNetDebugMsg"),
+    };
+    return kFunctions;
 }
 
-void RegisterNetworkDebugGlobals(HSQUIRRELVM v) {
-    using SqBind::Function;
-    Function<&SQ_NetworkDebugSetting>(v, "SQ_NetworkDebugSetting");
-    Function<&SQ_GetRoomNum>(v, "SQ_GetRoomNum");
-    Function<&SQ_GetSearchedRoomNum>(v, "SQ_GetSearchedRoomNum");
-    Function<&SQ_GetSearchedRoomHost>(v, "SQ_GetSearchedRoomHost");
-    Function<&SQ_GetRoomMemberInfo>(v, "SQ_GetRoomMemberInfo");
-    Function<&SQ_CheckGotoPlayScene>(v, "SQ_CheckGotoPlayScene");
-    Function<&SQ_CheckPlayStart>(v, "SQ_CheckPlayStart");
-    Function<&SQ_GetDelay>(v, "SQ_GetDelay");
-    Function<&SQ_GetCurTime>(v, "SQ_GetCurTime");
-    Function<&SQ_GetInBuffer>(v, "SQ_GetInBuffer");
-    Function<&SQ_GetSkipSum>(v, "SQ_GetSkipSum");
-    Function<&SQ_GetSkipSumLongSpan>(v, "SQ_GetSkipSumLongSpan");
-    Function<&SQ_GetReqNum>(v, "SQ_GetReqNum");
-    Function<&SQ_DumpKeyBufferData>(v, "SQ_DumpKeyBufferData");
+ScriptFunctionTable NetworkDebugScriptFunctions() {
+    static constexpr ScriptFunction kFunctions[] = {
+        ScriptFnSelfChecked<&SQ_NetworkDebugSetting>("SQ_NetworkDebugSetting"),
+        ScriptFnSelfChecked<&SQ_GetRoomNum>("SQ_GetRoomNum"),
+        ScriptFnSelfChecked<&SQ_GetSearchedRoomNum>("SQ_GetSearchedRoomNum"),
+        ScriptFnSelfChecked<&SQ_GetSearchedRoomHost>("SQ_GetSearchedRoomHost"),
+        ScriptFnSelfChecked<&SQ_GetRoomMemberInfo>("SQ_GetRoomMemberInfo"),
+        ScriptFnSelfChecked<&SQ_CheckGotoPlayScene>("SQ_CheckGotoPlayScene"),
+        ScriptFnSelfChecked<&SQ_CheckPlayStart>("SQ_CheckPlayStart"),
+        ScriptFnSelfChecked<&SQ_GetDelay>("SQ_GetDelay"),
+        ScriptFnSelfChecked<&SQ_GetCurTime>("SQ_GetCurTime"),
+        ScriptFnSelfChecked<&SQ_GetInBuffer>("SQ_GetInBuffer"),
+        ScriptFnSelfChecked<&SQ_GetSkipSum>("SQ_GetSkipSum"),
+        ScriptFnSelfChecked<&SQ_GetSkipSumLongSpan>("SQ_GetSkipSumLongSpan"),
+        ScriptFnSelfChecked<&SQ_GetReqNum>("SQ_GetReqNum"),
+        ScriptFnSelfChecked<&SQ_DumpKeyBufferData>("SQ_DumpKeyBufferData"),
+    };
+    return kFunctions;
 }
 
 }  // namespace Sample

@@ -15,8 +15,10 @@ void RegisterScriptFunctions(HSQUIRRELVM v, ScriptFunctionTable table) {
         sq_pushstring(v, f.name, -1);
         sq_newclosure(v, f.function, 0);
         sq_setnativeclosurename(v, -1, f.name);
-        // The VM counts `this` among the parameters.
-        sq_setparamscheck(v, f.parameters + 1, nullptr);
+        if (f.declareParameters) {
+            // The VM counts `this` among the parameters.
+            sq_setparamscheck(v, f.parameters + 1, nullptr);
+        }
         sq_newslot(v, -3, SQFalse);
     }
 }
@@ -30,6 +32,21 @@ std::vector<ScriptFunction> ScriptApiFunctions() {
           KeyboardScriptFunctions(), AutoSaveScriptFunctions(), MaterialScriptFunctions()}) {
         all.insert(all.end(), t.begin(), t.end());
     }
+    return all;
+}
+
+std::vector<ScriptFunction> NetworkScriptApiFunctions() {
+    std::vector<ScriptFunction> all;
+    for (ScriptFunctionTable t : {LockstepScriptFunctions(), NetworkDebugScriptFunctions()}) {
+        all.insert(all.end(), t.begin(), t.end());
+    }
+    return all;
+}
+
+std::vector<ScriptFunction> AllScriptApiFunctions() {
+    std::vector<ScriptFunction> all = ScriptApiFunctions();
+    std::vector<ScriptFunction> network = NetworkScriptApiFunctions();
+    all.insert(all.end(), network.begin(), network.end());
     return all;
 }
 
@@ -50,9 +67,9 @@ void RegisterNetworkScriptApi(QZW::IQzGameManager*, IGameControl*) {
     RegisterNetworkRecordClasses(v);
     RegisterRequestObjectClasses(v);
     RegisterVoiceChatClass(v);
-    RegisterLockstepGlobals(v);
+    RegisterScriptFunctions(v, LockstepScriptFunctions());
     RegisterSearchResultClasses(v);
-    RegisterNetworkDebugGlobals(v);
+    RegisterScriptFunctions(v, NetworkDebugScriptFunctions());
 }
 
 }  // namespace Sample

@@ -16,9 +16,9 @@ void RegisterGameServerClass(HSQUIRRELVM v);
 void RegisterNetworkRecordClasses(HSQUIRRELVM v);
 void RegisterRequestObjectClasses(HSQUIRRELVM v);
 void RegisterVoiceChatClass(HSQUIRRELVM v);
-void RegisterLockstepGlobals(HSQUIRRELVM v);
 void RegisterSearchResultClasses(HSQUIRRELVM v);
-void RegisterNetworkDebugGlobals(HSQUIRRELVM v);
+// The lockstep and network debug globals are function tables
+// (script_function_table.h).
 
 // "SQ_IsNetwrokPause": while set, the own key word is sent as 0.
 bool IsNetworkPause();

@@ -1,16 +1,23 @@
 // The script host over a real file manager and engine allocator: start-up
 // images, SQUpdate each frame, SQ_Include once, SQ_Reload every time, the
-// image reader, the VM's memory through the engine allocator, and the ways a
-// bad start ends.
+// image reader, the VM's memory through the engine allocator, the ways a bad
+// start ends, and the script API's list of functions against what it binds.
 #include "proj/script/host/squirrel_task.h"
 
 #include <gtest/gtest.h>
+#include <sqstdblob.h>
+#include <sqstdio.h>
+#include <sqstdmath.h>
+#include <sqstdstring.h>
+#include <sqstdsystem.h>
 #include <squirrel.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -18,6 +25,7 @@
 
 #include "proj/nodes/sq_material.h"
 #include "proj/script/api/script_api.h"
+#include "proj/script/bind/script_function_table.h"
 #include "proj/script/host/sq_allocator.h"
 #include "proj/script/host/sq_error_handler.h"
 #include "proj/script/host/sq_print_call_stack.h"
@@ -66,6 +74,41 @@ public:
     }
     int calls = 0;
 };
+
+// The names of the functions (script or native) in the root table of `v`.
+std::set<std::string> RootFunctionNames(HSQUIRRELVM v) {
+    std::set<std::string> names;
+    SQInteger top = sq_gettop(v);
+    sq_pushroottable(v);
+    sq_pushnull(v);
+    while (SQ_SUCCEEDED(sq_next(v, -2))) {
+        const SQChar* key = nullptr;
+        SQObjectType type = sq_gettype(v, -1);
+        if ((type == OT_NATIVECLOSURE || type == OT_CLOSURE) &&
+            SQ_SUCCEEDED(sq_getstring(v, -2, &key))) {
+            names.insert(key);
+        }
+        sq_pop(v, 2);
+    }
+    sq_settop(v, top);
+    return names;
+}
+
+// Squirrel's own global functions: the base library's and every standard
+// library's, whichever of them the host registers.
+std::set<std::string> SquirrelBuiltInNames() {
+    HSQUIRRELVM v = sq_open(1024);
+    sq_pushroottable(v);
+    sqstd_register_mathlib(v);
+    sqstd_register_stringlib(v);
+    sqstd_register_bloblib(v);
+    sqstd_register_iolib(v);
+    sqstd_register_systemlib(v);
+    sq_pop(v, 1);
+    std::set<std::string> names = RootFunctionNames(v);
+    sq_close(v);
+    return names;
+}
 
 class SquirrelTaskTest : public ::testing::Test {
 protected:
@@ -174,6 +217,47 @@ TEST_F(SquirrelTaskTest, RunsBothImagesThenSQUpdateEveryFrameWithBalancedStack) 
     delete task;
     EXPECT_EQ(nullptr, Sample::GetSquirrelVM());
     EXPECT_EQ(nullptr, Sample::GetSquirrelTask());
+}
+
+// The list of the script API's functions is the whole of it: every global
+// function the host's VM holds beside Squirrel's own is listed, every listed
+// one is bound, once, and declares its parameter count to the VM as its
+// entry says.
+TEST_F(SquirrelTaskTest, TheScriptApiListNamesEveryGlobalFunctionTheHostBinds) {
+    const std::set<std::string> builtIns = SquirrelBuiltInNames();
+    ASSERT_TRUE(builtIns.count("print") && builtIns.count("sqrt")) << "no built-ins read";
+    Images("", "");
+    CSquirrelTask* task = Boot();
+    ASSERT_TRUE(task->loaded);
+    HSQUIRRELVM v = task->vm;
+    const std::set<std::string> bound = RootFunctionNames(v);
+
+    std::map<std::string, Sample::ScriptFunction> listed;
+    for (const Sample::ScriptFunction& f : Sample::AllScriptApiFunctions()) {
+        EXPECT_TRUE(listed.emplace(f.name, f).second) << f.name << " is listed twice";
+    }
+    for (const std::string& name : bound) {
+        EXPECT_TRUE(builtIns.count(name) || listed.count(name))
+            << name << " is bound but not listed";
+    }
+    for (const auto& [name, f] : listed) {
+        if (!bound.count(name)) {
+            ADD_FAILURE() << name << " is listed but not bound";
+            continue;
+        }
+        SQInteger top = sq_gettop(v);
+        sq_pushroottable(v);
+        sq_pushstring(v, f.name, -1);
+        SQUnsignedInteger params = 0, free = 0;
+        EXPECT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)) &&
+                    SQ_SUCCEEDED(sq_getclosureinfo(v, -1, &params, &free)))
+            << name;
+        const SQInteger declared = f.declareParameters ? f.parameters + 1 : 0;
+        EXPECT_EQ(static_cast<SQUnsignedInteger>(declared), params)
+            << name << ": the count declared to the VM";
+        sq_settop(v, top);
+    }
+    delete task;
 }
 
 TEST_F(SquirrelTaskTest, TheHostFreesTheMaterialInfoTableWhenItEnds) {
