@@ -1,7 +1,7 @@
 // Which backend answers: the one a test installed, else the networked one
 // configured from the environment (built on first use, kept to exit).
 #include "platform/online/online.h"
-#include "platform/online/online_redis.h"
+#include "platform/online/redis/online_redis.h"
 
 namespace platform::online {
 namespace {

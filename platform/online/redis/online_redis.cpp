@@ -1,4 +1,4 @@
-#include "platform/online/online_redis.h"
+#include "platform/online/redis/online_redis.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,10 +7,10 @@
 #include <random>
 
 #include "platform/clock/clock.h"
-#include "platform/online/online_control.h"
 #include "platform/online/online_ids.h"
-#include "platform/online/online_udp.h"
-#include "platform/online/online_worker.h"
+#include "platform/online/redis/online_control.h"
+#include "platform/online/redis/online_udp.h"
+#include "platform/online/redis/online_worker.h"
 
 namespace platform::online {
 

@@ -50,10 +50,10 @@
 #include <vector>
 
 #include "platform/online/online_common.h"
-#include "platform/online/online_control.h"
-#include "platform/online/online_datagram.h"
 #include "platform/online/online_inbox.h"
-#include "platform/online/online_registry.h"
+#include "platform/online/redis/online_control.h"
+#include "platform/online/redis/online_datagram.h"
+#include "platform/online/redis/online_registry.h"
 
 namespace platform::online {
 
