@@ -1,7 +1,8 @@
 #include "platform/clock/clock.h"
 
-#include <atomic>
 #include <ctime>
+
+#include "platform/backend_slot/backend_slot.h"
 
 // System clock on CLOCK_MONOTONIC. timeGetTime counts from boot; this counts
 // from the first reading, which keeps the wrap far away in practice.
@@ -24,7 +25,7 @@ public:
     }
 };
 
-std::atomic<Clock*> g_override{nullptr};
+BackendSlot<Clock> g_slot{system_clock};
 
 }  // namespace
 
@@ -34,12 +35,11 @@ Clock& system_clock() {
 }
 
 Clock& current() {
-    Clock* c = g_override.load(std::memory_order_acquire);
-    return c ? *c : system_clock();
+    return g_slot.get();
 }
 
 void set_current(Clock* clock) {
-    g_override.store(clock, std::memory_order_release);
+    g_slot.set(clock);
 }
 
 }  // namespace platform::clock

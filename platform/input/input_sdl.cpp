@@ -12,10 +12,10 @@
 
 #include <SDL.h>
 
-#include <atomic>
 #include <cstring>
 #include <string>
 
+#include "platform/backend_slot/backend_slot.h"
 #include "platform/debug/debug.h"
 #include "platform/input/pad_map.h"
 #include "platform/window/vk_map.h"
@@ -169,7 +169,7 @@ public:
     }
 };
 
-std::atomic<Backend*> g_override{nullptr};
+BackendSlot<Backend> g_slot{sdl_backend};
 
 }  // namespace
 
@@ -179,12 +179,11 @@ Backend& sdl_backend() {
 }
 
 Backend& current() {
-    Backend* b = g_override.load(std::memory_order_acquire);
-    return b ? *b : sdl_backend();
+    return g_slot.get();
 }
 
 void set_current(Backend* backend) {
-    g_override.store(backend, std::memory_order_release);
+    g_slot.set(backend);
 }
 
 }  // namespace platform::input

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/settings/settings.h"
+
 namespace platform::instance {
 namespace {
 
@@ -15,8 +17,7 @@ int g_fd = -1;
 }  // namespace
 
 std::string lock_path(const std::string& name) {
-    const char* dir = std::getenv("XDG_RUNTIME_DIR");
-    std::string base = (dir && *dir) ? dir : "/tmp";
+    std::string base = settings::read_string("XDG_RUNTIME_DIR").value_or("/tmp");
     std::string file;
     for (char c : name) {
         const bool plain =

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/backend_slot/backend_slot.h"
 #include "platform/debug/debug.h"
 #include "platform/movie/asf_signature.h"
 #include "platform/movie/stream_marks.h"
@@ -448,7 +449,7 @@ private:
     }
 };
 
-std::atomic<Backend*> g_override{nullptr};
+BackendSlot<Backend> g_slot{gstreamer_backend};
 
 }  // namespace
 
@@ -458,12 +459,11 @@ Backend& gstreamer_backend() {
 }
 
 Backend& current() {
-    Backend* b = g_override.load(std::memory_order_acquire);
-    return b ? *b : gstreamer_backend();
+    return g_slot.get();
 }
 
 void set_current(Backend* backend) {
-    g_override.store(backend, std::memory_order_release);
+    g_slot.set(backend);
 }
 
 }  // namespace platform::movie

@@ -1,9 +1,11 @@
 // The online platform's client library, in our own small form: what the
 // platform services wrapper calls, and nothing more. Game thread only.
-//   online_loopback.cpp - in-process world: several members in one process,
-//                         deterministic, seeded loss/delay/duplication/crashes
-//   online_redis.cpp    - networked: lobbies in a Redis server, packets over
-//                         UDP; with no directory configured it runs offline
+//   online_loopback.cpp     - in-process world: several members in one
+//                             process, deterministic, seeded
+//                             loss/delay/duplication/crashes
+//   redis/online_redis.cpp  - networked: lobbies in a Redis server, packets
+//                             over UDP; with no directory configured it runs
+//                             offline
 // Results and callbacks are queued and delivered only by run_callbacks(),
 // with the platform's callback numbering (online_callbacks.h).
 #pragma once

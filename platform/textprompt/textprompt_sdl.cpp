@@ -7,7 +7,7 @@
 
 #include <SDL.h>
 
-#include <atomic>
+#include "platform/backend_slot/backend_slot.h"
 
 namespace platform::textprompt {
 namespace {
@@ -61,7 +61,7 @@ private:
     std::string composition_;
 };
 
-std::atomic<Backend*> g_override{nullptr};
+BackendSlot<Backend> g_slot{sdl_backend};
 
 }  // namespace
 
@@ -71,12 +71,11 @@ Backend& sdl_backend() {
 }
 
 Backend& current() {
-    Backend* b = g_override.load(std::memory_order_acquire);
-    return b ? *b : sdl_backend();
+    return g_slot.get();
 }
 
 void set_current(Backend* backend) {
-    g_override.store(backend, std::memory_order_release);
+    g_slot.set(backend);
 }
 
 }  // namespace platform::textprompt

@@ -1,23 +1,22 @@
 #include "platform/window/window.h"
 
-#include <atomic>
+#include "platform/backend_slot/backend_slot.h"
 
 // The backend switch. Tests install the in-memory desktop; the program never
 // calls set_current and so runs on SDL2.
 namespace platform::window {
 namespace {
 
-std::atomic<Backend*> g_override{nullptr};
+BackendSlot<Backend> g_slot{sdl_backend};
 
 }  // namespace
 
 Backend& current() {
-    Backend* b = g_override.load(std::memory_order_acquire);
-    return b ? *b : sdl_backend();
+    return g_slot.get();
 }
 
 void set_current(Backend* backend) {
-    g_override.store(backend, std::memory_order_release);
+    g_slot.set(backend);
 }
 
 }  // namespace platform::window

@@ -29,9 +29,11 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/settings/settings.h"
 #include "platform/window/message_box_process.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/vk_map.h"
@@ -107,10 +109,10 @@ public:
         // Without a display SDL falls back to a driver that shows nothing;
         // that counts as no display unless SDL_VIDEODRIVER asked for it.
         const char* driver = SDL_GetCurrentVideoDriver();
-        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        const std::optional<std::string> asked = settings::read_string("SDL_VIDEODRIVER");
         const bool blind =
             driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
-        if (blind && !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+        if (blind && !(asked && SDL_strcasecmp(asked->c_str(), driver) == 0)) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             if (error)
                 *error = "no display to open a window on (DISPLAY is not set or cannot be reached)";
@@ -390,10 +392,10 @@ public:
     void message_box(const char* text, const char* caption) override {
         const char* t = text ? text : "";
         const char* c = caption ? caption : "Error";  // MessageBoxA's caption for NULL
-        const char* off = std::getenv("QZ_NO_MESSAGE_BOX");
-        const BoxEnd end = (off && *off) ? BoxEnd::not_shown : show_box_until_quit([&] {
-            return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, c, t, nullptr) == 0;
-        });
+        const BoxEnd end =
+            settings::read_flag("QZ_NO_MESSAGE_BOX") ? BoxEnd::not_shown : show_box_until_quit([&] {
+                return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, c, t, nullptr) == 0;
+            });
         if (end != BoxEnd::closed) {
             std::fprintf(stderr, "%s: %s\n", c, t);
         }

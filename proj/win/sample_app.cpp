@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "platform/clock/clock.h"
+#include "platform/settings/settings.h"
 #include "platform/window/window.h"
 #include "proj/game/dbg_task_info_task.h"
 #include "proj/game/game_draw_task.h"
@@ -30,13 +31,7 @@ constexpr std::uint32_t kQuitFlushLimitMs = 5000;
 // Unattended runs (the end-to-end tests) end the program after this many
 // steady frames; without the variable it runs until it is closed.
 std::uint32_t QuitAfterFramesFromEnvironment() {
-    const char* text = std::getenv("QZ_QUIT_AFTER_FRAMES");
-    if (text == nullptr) {
-        return 0;
-    }
-    char* end = nullptr;
-    const unsigned long frames = std::strtoul(text, &end, 10);
-    return (end != text && *end == '\0' && frames <= 0xFFFFFFFFul) ? std::uint32_t(frames) : 0;
+    return platform::settings::read_number("QZ_QUIT_AFTER_FRAMES").value_or(0);
 }
 
 }  // namespace

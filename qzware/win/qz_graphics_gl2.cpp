@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/settings/settings.h"
 #include "platform/window/window.h"
 #include "qzware/scene/iqz_texture.h"
 #include "qzware/scene/qz_material.h"
@@ -153,8 +154,7 @@ CQzShaderProgramObj* BuildProgram(const QzShaderSource& source) {
 CQzGraphicsGL2::CQzGraphicsGL2()
     : targetColors(kQzRenderTargetCount, 0xFFFFFFFFu), projection(Identity()), world(Identity()) {
     matrixStack.reserve(50);
-    const char* skips = std::getenv("QZ_RENDER_SKIPS");
-    renderSkips = skips == nullptr || std::strcmp(skips, "0") != 0;
+    renderSkips = platform::settings::read_string("QZ_RENDER_SKIPS").value_or("") != "0";
 }
 
 CQzGraphicsGL2::~CQzGraphicsGL2() {

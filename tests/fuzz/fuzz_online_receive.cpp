@@ -14,9 +14,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/online/online_datagram.h"
 #include "platform/online/online_ids.h"
-#include "platform/online/online_keys.h"
+#include "platform/online/redis/online_datagram.h"
+#include "platform/online/redis/online_keys.h"
 #include "qzware/depend/win/vho/vho_steam_p2p.h"
 
 namespace po = platform::online;

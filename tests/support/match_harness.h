@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/online/online_loopback.h"
-#include "platform/online/online_redis.h"
+#include "platform/online/redis/online_redis.h"
 #include "proj/network/igame_network_server.h"
 #include "proj/network/network_member_context.h"
 #include "proj/network/p2p_network_tasks.h"

@@ -27,7 +27,7 @@ set -euo pipefail
 set -f
 
 here=$(cd "$(dirname "$0")" && pwd)
-library="$here/../../platform/online/online_directory.lua"
+library="$here/../../platform/online/redis/online_directory.lua"
 directory=${QZ_ONLINE_DIRECTORY:-127.0.0.1:6379}
 admin=""
 prefix="vk:"

@@ -5,8 +5,10 @@
 // and nothing changes.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "platform/settings/settings.h"
 #include "proj/network/game_network_ctrl.h"
 #include "proj/network/game_network_database.h"
 #include "proj/network/game_voice_chat_manager.h"
@@ -381,14 +383,10 @@ int SQ_UpdateNetKeyBuffer() {
 // A demo setting from the environment: QZ_DEMO_<name> as a whole decimal
 // number, -1 when unset or not a number. Only the QZ_DEMO_ names are read.
 std::int32_t SQ_GetDemoSetting(const char* name) {
-    const char* text =
-        name != nullptr ? std::getenv((std::string("QZ_DEMO_") + name).c_str()) : nullptr;
-    if (text == nullptr || *text == '\0') {
-        return -1;
-    }
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    return (*end == '\0' && v >= 0 && v <= 0x7FFFFFFF) ? std::int32_t(v) : -1;
+    const std::optional<std::uint32_t> v =
+        name != nullptr ? platform::settings::read_number((std::string("QZ_DEMO_") + name).c_str())
+                        : std::nullopt;
+    return (v && *v <= 0x7FFFFFFF) ? std::int32_t(*v) : -1;
 }
 
 // As "SQ_UpdateNetKeyBuffer" with the given word for the local pad's (the

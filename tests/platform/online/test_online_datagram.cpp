@@ -4,7 +4,7 @@
 // foreign sources, other sessions, replayed and stale sequence numbers are
 // dropped; a frame's checks and the datagrams waiting for a key are shared
 // out over their sources; the payload is the game's bytes as sent.
-#include "platform/online/online_datagram.h"
+#include "platform/online/redis/online_datagram.h"
 
 #include <gtest/gtest.h>
 

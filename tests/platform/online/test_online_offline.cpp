@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/online/online_redis.h"
+#include "platform/online/redis/online_redis.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // small lookup budget a frame; an answer that did not reach the directory
 // keeps what was known; an id said absent is absent for a while, then may
 // be asked about again.
-#include "platform/online/online_registry.h"
+#include "platform/online/redis/online_registry.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/netcheck/netcheck.h"
-#include "tests/platform/online_redis/redis_fixture.h"
+#include "tests/platform/online/redis/redis_fixture.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/script_log_watch.h"

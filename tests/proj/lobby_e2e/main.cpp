@@ -25,8 +25,8 @@
 #include <thread>
 
 #include "platform/netcheck/netcheck.h"
-#include "platform/online/online_directory.h"
-#include "platform/online/online_redis.h"
+#include "platform/online/redis/online_directory.h"
+#include "platform/online/redis/online_redis.h"
 #include "proj/network/game_message.h"
 #include "proj/network/game_network_ctrl.h"
 #include "proj/network/game_network_server.h"

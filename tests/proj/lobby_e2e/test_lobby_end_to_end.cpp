@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/online_redis/redis_fixture.h"
+#include "tests/platform/online/redis/redis_fixture.h"
 #include "tests/proj/lobby_e2e/lobby_e2e.h"
 #include "tests/support/process_runner.h"
 

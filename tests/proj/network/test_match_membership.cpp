@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/online/online_redis.h"
+#include "platform/online/redis/online_redis.h"
 #include "proj/network/lobby_messages.h"
 #include "tests/support/match_departure.h"
 #include "tests/support/match_harness.h"

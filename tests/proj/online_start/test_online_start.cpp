@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "tests/platform/online_redis/redis_fixture.h"
+#include "tests/platform/online/redis/redis_fixture.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/service_check.h"
 

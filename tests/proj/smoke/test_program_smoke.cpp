@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/online/online_udp.h"
+#include "platform/online/redis/online_udp.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/script_log_watch.h"

@@ -1,43 +1,22 @@
-// The networked backend, the one a player uses. One Redis server is the lobby
-// directory (hiredis; online_directory.h: every account writes only its own
-// keys, its presence with an expiry and the room it hosts), and packets go
-// over UDP straight between the members' registered endpoints; joins and
-// leaves are asked of a room's owner over that link (online_control.h).
-// Configured by environment (NetworkConfig::from_environment):
-//   QZ_ONLINE_DIRECTORY  Redis "host:port"; unset or empty: offline
-//   QZ_ONLINE_DIRECTORY_PASSWORD  the directory user's password (AUTH on
-//                        every connection); unset: no AUTH
-//   QZ_ONLINE_DIRECTORY_USER  the directory's ACL user ("default" unset); a
-//                        player's own is player-<account> (online_directory.h)
-//   QZ_ONLINE_ACCOUNT    own account number (1..4294967295); unset: the
-//                        account of a player-<account> user, else a random
-//                        one each start (1 offline)
-//   QZ_ONLINE_NAME       persona name ($USER, else "Player")
-//   QZ_ONLINE_BIND       UDP "address:port" to bind and register (port 0: any);
-//                        unset: the local address that reaches the directory
-//   QZ_ONLINE_LANGUAGE   game language ("english")
-//   QZ_ONLINE_ACHIEVEMENTS  comma-separated achievement names
-// Offline (no directory): logged on as the local user; lobby orders deliver
-// their failure results, sends fail, achievements stay in memory. A
-// directory that cannot be reached at the start, a refused login, an
-// unusable function library, a user that does not own the account or an
-// account already online from another program fails init. After the start,
-// a refused login is an outage like an unreachable directory (said once,
-// tried again); losing the account to another program ends online play (the
-// reason printed and kept in failure(), event 1, then as offline), for a
-// program in a room only once it leaves the room: until then its peer links
-// stay up and room orders fail.
-// All directory traffic runs on the backend's directory worker
-// (online_worker.h): the game thread reads lobby data, members and owners
-// from local copies the worker keeps current, and a frame never waits on
-// the directory. While the directory is away, the joined lobbies' members
-// stay reachable at their last known endpoints.
-// A session is accepted only from a member of a joined lobby, an id this
-// program has sent to or found listed as a host, or (while it hosts a room,
-// so a searcher may probe it) anyone; a refused stranger's packets are kept
-// two seconds, in case a lobby copy naming it a member comes, then dropped.
-// Differs from the platform: no NAT traversal; achievements are not kept
-// across runs.
+// The networked backend, the one a player uses: lobbies in one Redis server,
+// the lobby directory (hiredis, online_directory.h), packets over UDP
+// straight between the members' endpoints (online_udp.h), and all directory
+// traffic on a worker thread (online_worker.h), so a frame never waits on it.
+// Configured by environment (NetworkConfig::from_environment); the settings
+// are tabled in the README ("Online play").
+// Differs from the platform it stands in for:
+//   - no NAT traversal: the members must reach each other's UDP endpoints
+//   - a join is admitted by the room's owner over the peer link
+//     (online_control.h); a gone owner's successor is found by a rule every
+//     member computes alike
+//   - sessions only from members of a joined lobby, ids sent to or found
+//     hosting, and (while hosting) searchers; a refused stranger's packets
+//     are held 2 s in case a lobby copy names it, then dropped
+//   - achievements are kept in memory only, not across runs
+//   - no directory configured: offline, logged on as the local user; lobby
+//     orders deliver their failure results and sends fail
+//   - an account taken by another program ends online play (event 1,
+//     failure()), for a program in a room once it leaves the room
 #pragma once
 
 #include <cstdint>
@@ -50,10 +29,10 @@
 #include <vector>
 
 #include "platform/online/online_common.h"
-#include "platform/online/online_control.h"
-#include "platform/online/online_datagram.h"
 #include "platform/online/online_inbox.h"
-#include "platform/online/online_registry.h"
+#include "platform/online/redis/online_control.h"
+#include "platform/online/redis/online_datagram.h"
+#include "platform/online/redis/online_registry.h"
 
 namespace platform::online {
 

@@ -1,4 +1,4 @@
-#include "platform/online/online_worker.h"
+#include "platform/online/redis/online_worker.h"
 
 #include "platform/online/online_ids.h"
 

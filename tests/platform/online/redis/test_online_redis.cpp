@@ -4,7 +4,7 @@
 // replayed datagrams are dropped without asking the directory; a member whose presence expires is
 // pruned and the owner migrates; a wrong password, a second program with a live account and an
 // owner change by a non-member are refused.
-#include "platform/online/online_redis.h"
+#include "platform/online/redis/online_redis.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/online/online_datagram.h"
-#include "platform/online/online_udp.h"
+#include "platform/online/redis/online_datagram.h"
+#include "platform/online/redis/online_udp.h"
 #include "qzware/depend/win/vho/vho_steam.h"
-#include "tests/platform/online_redis/hand_member.h"
-#include "tests/platform/online_redis/redis_fixture.h"
+#include "tests/platform/online/redis/hand_member.h"
+#include "tests/platform/online/redis/redis_fixture.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/online/online_directory.h"
-#include "platform/online/online_redis.h"
-#include "platform/online/online_udp.h"
+#include "platform/online/redis/online_directory.h"
+#include "platform/online/redis/online_redis.h"
+#include "platform/online/redis/online_udp.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/service_check.h"
 

@@ -1,4 +1,4 @@
-#include "platform/online/online_directory.h"
+#include "platform/online/redis/online_directory.h"
 
 #include <arpa/inet.h>
 #include <hiredis/hiredis.h>
@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/online/online_directory_library.h"
 #include "platform/online/online_ids.h"
-#include "platform/online/online_udp.h"
+#include "platform/online/redis/online_directory_library.h"
+#include "platform/online/redis/online_udp.h"
 
 namespace platform::online {
 

@@ -1,4 +1,4 @@
-#include "platform/online/online_control.h"
+#include "platform/online/redis/online_control.h"
 
 #include "platform/online/online_ids.h"
 

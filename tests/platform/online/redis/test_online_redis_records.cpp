@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/online/online_directory.h"
 #include "platform/online/online_ids.h"
-#include "platform/online/online_keys.h"
-#include "platform/online/online_redis.h"
-#include "tests/platform/online_redis/online_pair.h"
-#include "tests/platform/online_redis/redis_fixture.h"
+#include "platform/online/redis/online_directory.h"
+#include "platform/online/redis/online_keys.h"
+#include "platform/online/redis/online_redis.h"
+#include "tests/platform/online/redis/online_pair.h"
+#include "tests/platform/online/redis/redis_fixture.h"
 
 namespace {
 

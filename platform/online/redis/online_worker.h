@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/online/online_directory.h"
+#include "platform/online/redis/online_directory.h"
 
 namespace platform::online {
 

@@ -20,14 +20,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/online/online_directory.h"
 #include "platform/online/online_ids.h"
-#include "platform/online/online_keys.h"
-#include "platform/online/online_redis.h"
-#include "platform/online/online_udp.h"
-#include "tests/platform/online_redis/hand_member.h"
-#include "tests/platform/online_redis/online_pair.h"
-#include "tests/platform/online_redis/redis_fixture.h"
+#include "platform/online/redis/online_directory.h"
+#include "platform/online/redis/online_keys.h"
+#include "platform/online/redis/online_redis.h"
+#include "platform/online/redis/online_udp.h"
+#include "tests/platform/online/redis/hand_member.h"
+#include "tests/platform/online/redis/online_pair.h"
+#include "tests/platform/online/redis/redis_fixture.h"
 
 namespace {
 
@@ -468,7 +468,7 @@ TEST(OnlineRedisIdentity, AnAccountTakenOverInARoomKeepsItsLinksUntilItLeavesThe
 // [SECTION] The library
 
 TEST(OnlineRedisIdentity, AMissingOrOtherLibraryIsLoadedByTheDefaultUserAndRefusedToAPlayer) {
-    std::ifstream file(std::string(QZ_SOURCE_DIR) + "/platform/online/online_directory.lua");
+    std::ifstream file(std::string(QZ_SOURCE_DIR) + "/platform/online/redis/online_directory.lua");
     std::stringstream text;
     text << file.rdbuf();
     const std::string library = text.str();

@@ -1,4 +1,4 @@
-#include "platform/online/online_keys.h"
+#include "platform/online/redis/online_keys.h"
 
 #include <sodium.h>
 

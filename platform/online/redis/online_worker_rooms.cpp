@@ -2,7 +2,7 @@
 // written whole on every change, kept against lapsed members and a lost
 // record) and the ones it follows at their owners' keys, with the owner
 // succession every member computes alike. Runs on the worker thread only.
-#include "platform/online/online_worker.h"
+#include "platform/online/redis/online_worker.h"
 
 #include <algorithm>
 #include <random>

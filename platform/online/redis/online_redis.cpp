@@ -1,4 +1,4 @@
-#include "platform/online/online_redis.h"
+#include "platform/online/redis/online_redis.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,10 +7,11 @@
 #include <random>
 
 #include "platform/clock/clock.h"
-#include "platform/online/online_control.h"
 #include "platform/online/online_ids.h"
-#include "platform/online/online_udp.h"
-#include "platform/online/online_worker.h"
+#include "platform/online/redis/online_control.h"
+#include "platform/online/redis/online_udp.h"
+#include "platform/online/redis/online_worker.h"
+#include "platform/settings/settings.h"
 
 namespace platform::online {
 
@@ -19,8 +20,7 @@ namespace platform::online {
 namespace {
 
 std::string env_or(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? std::string(value) : std::string(fallback);
+    return settings::read_string(name).value_or(fallback);
 }
 
 // "host:port"; false when the port is missing or not a number in range.

@@ -1,4 +1,4 @@
-#include "platform/online/online_udp.h"
+#include "platform/online/redis/online_udp.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -17,8 +17,8 @@
 #include <set>
 #include <vector>
 
-#include "platform/online/online_datagram.h"
-#include "platform/online/online_directory.h"
+#include "platform/online/redis/online_datagram.h"
+#include "platform/online/redis/online_directory.h"
 
 namespace platform::online {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/online/online_redis.h"
-#include "tests/platform/online_redis/online_pair.h"
-#include "tests/platform/online_redis/redis_fixture.h"
+#include "platform/online/redis/online_redis.h"
+#include "tests/platform/online/redis/online_pair.h"
+#include "tests/platform/online/redis/redis_fixture.h"
 #include "tests/support/process_runner.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/online/online_registry.h"
+#include "platform/online/redis/online_registry.h"
 
 #include <algorithm>
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/online/online_datagram.h"
 #include "platform/online/online_ids.h"
-#include "platform/online/online_keys.h"
-#include "platform/online/online_redis.h"
-#include "platform/online/online_udp.h"
-#include "tests/platform/online_redis/online_pair.h"
-#include "tests/platform/online_redis/redis_fixture.h"
+#include "platform/online/redis/online_datagram.h"
+#include "platform/online/redis/online_keys.h"
+#include "platform/online/redis/online_redis.h"
+#include "platform/online/redis/online_udp.h"
+#include "tests/platform/online/redis/online_pair.h"
+#include "tests/platform/online/redis/redis_fixture.h"
 #include "tests/support/test_seed.h"
 
 namespace {

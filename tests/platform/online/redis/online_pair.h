@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/online/online_redis.h"
-#include "tests/platform/online_redis/redis_fixture.h"
+#include "platform/online/redis/online_redis.h"
+#include "tests/platform/online/redis/redis_fixture.h"
 
 namespace redis_test {
 

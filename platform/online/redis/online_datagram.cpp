@@ -1,4 +1,4 @@
-#include "platform/online/online_datagram.h"
+#include "platform/online/redis/online_datagram.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/online/online_replay.h"
+#include "platform/online/redis/online_replay.h"
 
 namespace platform::online {
 

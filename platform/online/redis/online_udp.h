@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/online/online_datagram.h"
+#include "platform/online/redis/online_datagram.h"
 
 namespace platform::online {
 

@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/online/online_datagram.h"
-#include "platform/online/online_keys.h"
+#include "platform/online/redis/online_datagram.h"
+#include "platform/online/redis/online_keys.h"
 
 struct redisContext;
 struct redisReply;

@@ -30,8 +30,8 @@
 
 #include "platform/online/online_callbacks.h"
 #include "platform/online/online_inbox.h"
-#include "platform/online/online_keys.h"
-#include "platform/online/online_replay.h"
+#include "platform/online/redis/online_keys.h"
+#include "platform/online/redis/online_replay.h"
 
 namespace platform::online {
 

@@ -8,14 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "platform/online/online_control.h"
-#include "platform/online/online_datagram.h"
-#include "platform/online/online_directory.h"
 #include "platform/online/online_ids.h"
-#include "platform/online/online_keys.h"
-#include "platform/online/online_redis.h"
-#include "platform/online/online_udp.h"
-#include "tests/platform/online_redis/redis_fixture.h"
+#include "platform/online/redis/online_control.h"
+#include "platform/online/redis/online_datagram.h"
+#include "platform/online/redis/online_directory.h"
+#include "platform/online/redis/online_keys.h"
+#include "platform/online/redis/online_redis.h"
+#include "platform/online/redis/online_udp.h"
+#include "tests/platform/online/redis/redis_fixture.h"
 
 namespace redis_test {
 

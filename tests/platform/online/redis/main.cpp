@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/online/online_redis.h"
+#include "platform/online/redis/online_redis.h"
 #include "qzware/depend/win/vho/vho_steam.h"
 
 namespace {
