@@ -7,10 +7,10 @@
 
 #include "proj/script/script_api.h"
 #include "proj/script/script_function_table.h"
-#include "qzware/scene/iqz_game_manager.h"
-#include "qzware/scene/iqz_graphics.h"
-#include "qzware/scene/iqz_texture.h"
-#include "qzware/scene/qz_draw_task.h"
+#include "qzware/scene/interface/iqz_game_manager.h"
+#include "qzware/scene/interface/iqz_graphics.h"
+#include "qzware/scene/interface/iqz_texture.h"
+#include "qzware/scene/task/qz_draw_task.h"
 #include "qzware/win/qz_file_manager.h"
 
 namespace Sample {

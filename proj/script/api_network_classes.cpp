@@ -15,7 +15,7 @@
 #include "proj/script/script_api.h"
 #include "proj/script/script_network_api.h"
 #include "proj/script/sq_bind.h"
-#include "qzware/scene/iqz_game_manager.h"
+#include "qzware/scene/interface/iqz_game_manager.h"
 #include "qzware/win/qz_input_manager.h"
 #include "qzware/win/qz_pad_reader.h"
 

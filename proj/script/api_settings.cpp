@@ -7,7 +7,7 @@
 #include "proj/game/achievement_manager.h"
 #include "proj/script/script_api.h"
 #include "proj/script/script_function_table.h"
-#include "qzware/scene/iqz_game_manager.h"
+#include "qzware/scene/interface/iqz_game_manager.h"
 #include "qzware/win/qz_graphics_gl2.h"
 #include "qzware/win/qz_screenshot.h"
 #include "qzware/win/qz_window.h"

@@ -19,7 +19,7 @@
 #include "proj/script/sq_error_handler.h"
 #include "proj/script/sq_print_call_stack.h"
 #include "qzware/common/qz_mem.h"
-#include "qzware/scene/qz_load_report.h"
+#include "qzware/scene/resource/qz_load_report.h"
 #include "qzware/win/qz_file_manager.h"
 
 namespace Sample {

@@ -1,7 +1,7 @@
 #include "proj/win/system_util.h"
 
 #include "proj/win/text_entry_window.h"
-#include "qzware/scene/resource_manager.h"
+#include "qzware/scene/resource/resource_manager.h"
 #include "qzware/win/qz_game_manager.h"
 #include "qzware/win/qz_string_util.h"
 

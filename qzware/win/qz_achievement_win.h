@@ -2,7 +2,7 @@
 // the program. Without started platform services both calls do nothing.
 #pragma once
 
-#include "qzware/scene/iqz_archievement.h"
+#include "qzware/scene/interface/iqz_archievement.h"
 
 namespace QZW::Win {
 

@@ -1,7 +1,7 @@
 // The composition chain's arithmetic onto a zero target (see the header).
 #include "qzware/win/qz_composition_fold.h"
 
-#include "qzware/scene/iqz_graphics.h"
+#include "qzware/scene/interface/iqz_graphics.h"
 
 namespace QZW::Win {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/file/file.h"
-#include "qzware/scene/iqz_game_manager.h"
+#include "qzware/scene/interface/iqz_game_manager.h"
 #include "qzware/win/qz_lock_critical_section.h"
 #include "qzware/win/qz_thread.h"
 

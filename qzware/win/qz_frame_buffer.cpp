@@ -1,7 +1,7 @@
 // Render target creation, binding and attachments.
 #include "qzware/win/qz_frame_buffer.h"
 
-#include "qzware/scene/iqz_texture.h"
+#include "qzware/scene/interface/iqz_texture.h"
 #include "qzware/win/qz_render_buffer.h"
 #include "qzware/win/qz_texture_gl.h"
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "qzware/scene/iqz_frame_buffer.h"
+#include "qzware/scene/interface/iqz_frame_buffer.h"
 
 namespace QZW::Win {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "qzware/scene/iqz_game_manager.h"
+#include "qzware/scene/interface/iqz_game_manager.h"
 
 namespace QZW::Win {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "platform/window/window.h"
-#include "qzware/scene/iqz_texture.h"
-#include "qzware/scene/qz_material.h"
+#include "qzware/scene/interface/iqz_texture.h"
+#include "qzware/scene/material/qz_material.h"
 #include "qzware/win/qz_frame_buffer.h"
 #include "qzware/win/qz_graphics_layout.h"
 #include "qzware/win/qz_index_buffer2.h"

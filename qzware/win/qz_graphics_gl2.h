@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/win32/win32_types.h"
-#include "qzware/scene/iqz_graphics.h"
-#include "qzware/scene/qz_matrix.h"
+#include "qzware/scene/interface/iqz_graphics.h"
+#include "qzware/scene/math/qz_matrix.h"
 #include "qzware/win/qz_composition_fold.h"
 #include "qzware/win/qz_graphics_layout.h"
 #include "qzware/win/qz_shader_sources.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "qzware/scene/iqz_index_buffer.h"
+#include "qzware/scene/interface/iqz_index_buffer.h"
 
 namespace QZW::Win {
 

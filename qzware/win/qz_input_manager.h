@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/win32/win32_types.h"
-#include "qzware/scene/iqz_game_manager.h"
+#include "qzware/scene/interface/iqz_game_manager.h"
 #include "qzware/win/qz_pad_reader.h"
 
 namespace QZW::Win {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/thread/thread.h"
-#include "qzware/scene/qz_lock.h"
+#include "qzware/scene/interface/qz_lock.h"
 
 namespace QZW::Win {
 

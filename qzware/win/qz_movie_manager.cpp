@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "qzware/depend/win/vho/vho_direct_show.h"
-#include "qzware/scene/qz_load_report.h"
+#include "qzware/scene/resource/qz_load_report.h"
 #include "qzware/win/qz_movie_player.h"
 #include "qzware/win/qz_string_util.h"
 

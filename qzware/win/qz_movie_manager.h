@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "qzware/scene/iqz_movie_manager.h"
+#include "qzware/scene/interface/iqz_movie_manager.h"
 
 namespace vho {
 class DirectShow;

@@ -6,10 +6,10 @@
 
 #include "platform/clock/clock.h"
 #include "qzware/depend/win/vho/vho_direct_show.h"
-#include "qzware/scene/iqz_graphics.h"
-#include "qzware/scene/qz_load_report.h"
-#include "qzware/scene/qz_matrix.h"
-#include "qzware/scene/qz_sprite.h"
+#include "qzware/scene/interface/iqz_graphics.h"
+#include "qzware/scene/math/qz_matrix.h"
+#include "qzware/scene/resource/qz_load_report.h"
+#include "qzware/scene/sprite/qz_sprite.h"
 #include "qzware/win/qz_texture_gl.h"
 
 namespace QZW::Win {

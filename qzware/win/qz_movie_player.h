@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "qzware/scene/qz_node.h"
+#include "qzware/scene/node/qz_node.h"
 
 namespace vho {
 class DirectShow;

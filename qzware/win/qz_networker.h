@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "qzware/scene/iqz_networker.h"
-#include "qzware/scene/qz_ring.h"
+#include "qzware/scene/interface/iqz_networker.h"
+#include "qzware/scene/util/qz_ring.h"
 
 namespace QZW::Win {
 

@@ -3,7 +3,7 @@
 
 #include <GL/glew.h>
 
-#include "qzware/scene/iqz_render_buffer.h"
+#include "qzware/scene/interface/iqz_render_buffer.h"
 
 namespace QZW::Win {
 

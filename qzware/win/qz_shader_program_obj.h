@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "qzware/scene/iqz_shader_program_obj.h"
+#include "qzware/scene/interface/iqz_shader_program_obj.h"
 #include "qzware/win/qz_shader.h"
 
 namespace QZW::Win {

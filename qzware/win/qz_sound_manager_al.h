@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "qzware/scene/iqz_sound_manager.h"
+#include "qzware/scene/interface/iqz_sound_manager.h"
 
 namespace vho {
 class AudioDevice;

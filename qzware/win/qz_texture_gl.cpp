@@ -9,7 +9,7 @@
 
 #include "platform/file/file.h"
 #include "qzware/common/qz_mem.h"
-#include "qzware/scene/qz_load_report.h"
+#include "qzware/scene/resource/qz_load_report.h"
 #include "qzware/win/qz_texture_formats.h"
 
 namespace QZW::Win {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "qzware/scene/iqz_texture.h"
+#include "qzware/scene/interface/iqz_texture.h"
 
 namespace QZW::Win {
 

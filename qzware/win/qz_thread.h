@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/thread/thread.h"
-#include "qzware/scene/iqz_thread.h"
+#include "qzware/scene/interface/iqz_thread.h"
 
 namespace QZW::Win {
 

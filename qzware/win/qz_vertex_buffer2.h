@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "qzware/scene/iqz_vertex_buffer.h"
+#include "qzware/scene/interface/iqz_vertex_buffer.h"
 
 namespace QZW::Win {
 

@@ -11,8 +11,8 @@
 
 #include "proj/script/script_api.h"
 #include "proj/script/sq_bind.h"
-#include "qzware/scene/qz_screen.h"
-#include "qzware/scene/resource_manager.h"
+#include "qzware/scene/node/qz_screen.h"
+#include "qzware/scene/resource/resource_manager.h"
 #include "tests/proj/script/script_snippet.h"
 #include "tests/qzware/scene/font_fixture.h"
 #include "tests/support/game_draw_fakes.h"

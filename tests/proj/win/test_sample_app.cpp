@@ -18,7 +18,7 @@
 #include "platform/input/input_null.h"
 #include "platform/window/window_null.h"
 #include "proj/win/test_win.h"
-#include "qzware/scene/qz_task.h"
+#include "qzware/scene/task/qz_task.h"
 #include "qzware/win/qz_file_manager.h"
 #include "qzware/win/qz_game_manager.h"
 #include "tests/support/null_sound_manager.h"

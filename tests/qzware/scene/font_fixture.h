@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "qzware/scene/bitmap_font.h"
-#include "qzware/scene/qz_material.h"
+#include "qzware/scene/font/bitmap_font.h"
+#include "qzware/scene/material/qz_material.h"
 
 namespace fonttest {
 

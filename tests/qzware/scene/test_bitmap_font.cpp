@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "qzware/scene/bitmap_font.h"
+#include "qzware/scene/font/bitmap_font.h"
 #include "tests/qzware/scene/font_fixture.h"
 
 using acGraphics::CBitmapFont;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "qzware/scene/bitmap_font.h"
-#include "qzware/scene/qz_mesh.h"
+#include "qzware/scene/font/bitmap_font.h"
+#include "qzware/scene/mesh/qz_mesh.h"
 #include "tests/qzware/scene/font_fixture.h"
 #include "tests/support/recording_graphics.h"
 

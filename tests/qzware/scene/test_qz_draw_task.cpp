@@ -3,7 +3,7 @@
 // texture list with synchronous loads and asynchronous ones through a real
 // file manager over a temporary data folder, including failed names that
 // load once their file appears or changes and are not read again before.
-#include "qzware/scene/qz_draw_task.h"
+#include "qzware/scene/task/qz_draw_task.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "qzware/common/qz_mem.h"
-#include "qzware/scene/iqz_texture.h"
-#include "qzware/scene/qz_draw_flip_task.h"
+#include "qzware/scene/interface/iqz_texture.h"
+#include "qzware/scene/task/qz_draw_flip_task.h"
 #include "qzware/win/qz_file_manager.h"
 #include "tests/support/null_game_manager.h"
 #include "tests/support/poll_until.h"

@@ -1,6 +1,6 @@
 // The render-state node against the recording renderer: the program always,
 // then projection, depth, blending and blend mode only under their mask bits.
-#include "qzware/scene/qz_environment_node.h"
+#include "qzware/scene/node/qz_environment_node.h"
 
 #include <gtest/gtest.h>
 

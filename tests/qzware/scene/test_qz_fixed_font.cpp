@@ -1,6 +1,6 @@
 // The 8x8 fixed-cell font: cells in rows of the texture, and DrawText's
 // sprites and advances (spaces, code 64, codes outside the font's range).
-#include "qzware/scene/qz_fixed_font.h"
+#include "qzware/scene/font/qz_fixed_font.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "qzware/common/qz_mem.h"
-#include "qzware/scene/qz_sprite_list.h"
+#include "qzware/scene/sprite/qz_sprite_list.h"
 #include "tests/support/sized_texture.h"
 
 namespace {

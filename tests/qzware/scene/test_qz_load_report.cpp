@@ -1,5 +1,5 @@
 // The load-failure line: its wording, stderr, and the installed sink.
-#include "qzware/scene/qz_load_report.h"
+#include "qzware/scene/resource/qz_load_report.h"
 
 #include <gtest/gtest.h>
 

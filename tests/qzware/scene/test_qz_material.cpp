@@ -1,7 +1,7 @@
 // A material's Apply against the recording renderer: the whole state in its
 // order, texture units, the fixed light, and the light view-projection built
 // from the world matrix in force.
-#include "qzware/scene/qz_material.h"
+#include "qzware/scene/material/qz_material.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "qzware/scene/iqz_texture.h"
+#include "qzware/scene/interface/iqz_texture.h"
 #include "tests/support/recording_graphics.h"
 
 namespace {

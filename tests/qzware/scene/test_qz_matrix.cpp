@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "qzware/scene/qz_matrix.h"
-#include "qzware/scene/qz_vector.h"
+#include "qzware/scene/math/qz_matrix.h"
+#include "qzware/scene/math/qz_vector.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Meshes against the recording renderer: ground and hit queries on a
 // two-triangle quad, the bound box, draws of both blocks, skinning, vertex
 // buffers, and the guards against short streams and stray indices.
-#include "qzware/scene/qz_mesh.h"
+#include "qzware/scene/mesh/qz_mesh.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "qzware/scene/qz_material.h"
-#include "qzware/scene/qz_node.h"
+#include "qzware/scene/material/qz_material.h"
+#include "qzware/scene/node/qz_node.h"
 #include "tests/support/recording_graphics.h"
 #include "tests/support/sized_texture.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "qzware/scene/qz_model_bin.h"
+#include "qzware/scene/model/qz_model_bin.h"
 #include "tools/datawriters/model_bin_writer.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The draw traversal against the recording renderer: visiting order, null
 // children, children added while drawing, world matrices down the tree, the
 // command node and Hide/Show forwarding.
-#include "qzware/scene/qz_node.h"
+#include "qzware/scene/node/qz_node.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Line lists against the recording renderer: appends, builds, rebuilds after
 // changes, vertex buffers that go stale, clones and shared buffers.
-#include "qzware/scene/qz_primitive.h"
+#include "qzware/scene/mesh/qz_primitive.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "qzware/scene/qz_material.h"
+#include "qzware/scene/material/qz_material.h"
 #include "tests/support/recording_graphics.h"
 
 namespace {

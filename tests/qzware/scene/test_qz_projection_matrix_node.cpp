@@ -1,6 +1,6 @@
 // The projection node: the orthographic and perspective terms for a target
 // size, and what its draw hands to the renderer.
-#include "qzware/scene/qz_projection_matrix_node.h"
+#include "qzware/scene/node/qz_projection_matrix_node.h"
 
 #include <gtest/gtest.h>
 

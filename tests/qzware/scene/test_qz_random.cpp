@@ -2,7 +2,7 @@
 // The expected numbers were computed once by a separate throwaway script
 // (plain integers masked to 32 bits, sign-extending right shifts), not by
 // this code.
-#include "qzware/scene/qz_random.h"
+#include "qzware/scene/math/qz_random.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // A layer screen against the recording renderer: what it sets before its
 // layers, the order of layers and batch nodes, the child limits, and the
 // lifetime of the batch nodes it owns.
-#include "qzware/scene/qz_screen.h"
+#include "qzware/scene/node/qz_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "qzware/scene/qz_material.h"
-#include "qzware/scene/qz_mesh.h"
-#include "qzware/scene/qz_primitive.h"
+#include "qzware/scene/material/qz_material.h"
+#include "qzware/scene/mesh/qz_mesh.h"
+#include "qzware/scene/mesh/qz_primitive.h"
 #include "tests/support/recording_graphics.h"
 
 namespace {

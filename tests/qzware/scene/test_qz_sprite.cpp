@@ -1,6 +1,6 @@
 // Sprites against the recording renderer: draw sequences, vertex placement by
 // align, drawable and hidden states, texel rectangles and colours.
-#include "qzware/scene/qz_sprite.h"
+#include "qzware/scene/sprite/qz_sprite.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "qzware/scene/qz_material.h"
-#include "qzware/scene/qz_node.h"
+#include "qzware/scene/material/qz_material.h"
+#include "qzware/scene/node/qz_node.h"
 #include "tests/support/recording_graphics.h"
 #include "tests/support/sized_texture.h"
 

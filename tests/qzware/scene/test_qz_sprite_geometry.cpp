@@ -1,5 +1,5 @@
 // Anchor tables of sprites, sprite lists and meshes, and the UV rectangle.
-#include "qzware/scene/qz_sprite_geometry.h"
+#include "qzware/scene/sprite/qz_sprite_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Sprite lists against the recording renderer: quad order and capacity,
 // anchors on the unscaled size, the one-call batch from arrays or a vertex
 // buffer, colour streams, clearing after the draw, and copies.
-#include "qzware/scene/qz_sprite_list.h"
+#include "qzware/scene/sprite/qz_sprite_list.h"
 
 #include <gtest/gtest.h>
 

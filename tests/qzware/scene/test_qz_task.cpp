@@ -1,5 +1,5 @@
 // The task tree's tick order, start rule, active flag and reaping of dead tasks.
-#include "qzware/scene/qz_task.h"
+#include "qzware/scene/task/qz_task.h"
 
 #include <gtest/gtest.h>
 

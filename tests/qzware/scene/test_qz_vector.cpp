@@ -1,6 +1,6 @@
 // Vector library: lengths, normalising (short vectors kept as they are),
 // cross and dot products, distances. Transform is tested with the matrices.
-#include "qzware/scene/qz_vector.h"
+#include "qzware/scene/math/qz_vector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The resource manager's caches: one mesh per model part built once with its
 // vertex buffer, one font per file name (case counts, unreadable files give
 // a cached empty font), and ReleaseAll emptying both.
-#include "qzware/scene/resource_manager.h"
+#include "qzware/scene/resource/resource_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "qzware/scene/bitmap_font.h"
-#include "qzware/scene/qz_mesh.h"
+#include "qzware/scene/font/bitmap_font.h"
+#include "qzware/scene/mesh/qz_mesh.h"
 #include "tests/qzware/scene/font_fixture.h"
 #include "tests/support/recording_graphics.h"
 

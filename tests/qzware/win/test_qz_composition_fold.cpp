@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "qzware/scene/iqz_graphics.h"
+#include "qzware/scene/interface/iqz_graphics.h"
 #include "qzware/win/qz_composition_fold.h"
 
 namespace {

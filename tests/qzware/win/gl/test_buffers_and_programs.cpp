@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "qzware/scene/iqz_texture.h"
+#include "qzware/scene/interface/iqz_texture.h"
 #include "qzware/win/qz_frame_buffer.h"
 #include "qzware/win/qz_graphics_layout.h"
 #include "qzware/win/qz_index_buffer2.h"

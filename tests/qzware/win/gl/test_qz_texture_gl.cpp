@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "qzware/common/qz_mem.h"
-#include "qzware/scene/qz_load_report.h"
+#include "qzware/scene/resource/qz_load_report.h"
 #include "tests/support/dxt_reference.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/texture_writers.h"

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "qzware/scene/iqz_frame_buffer.h"
-#include "qzware/scene/iqz_texture.h"
+#include "qzware/scene/interface/iqz_frame_buffer.h"
+#include "qzware/scene/interface/iqz_texture.h"
 #include "tests/support/gl_test_context.h"
 
 namespace {

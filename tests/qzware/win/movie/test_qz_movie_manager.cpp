@@ -12,7 +12,7 @@
 #include <string>
 
 #include "qzware/depend/win/vho/vho_direct_show.h"
-#include "qzware/scene/qz_sprite.h"
+#include "qzware/scene/sprite/qz_sprite.h"
 #include "qzware/win/qz_game_manager.h"
 #include "qzware/win/qz_movie_player.h"
 #include "tests/qzware/win/movie/movie_test_fakes.h"

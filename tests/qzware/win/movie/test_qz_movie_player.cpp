@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "qzware/depend/win/vho/vho_direct_show.h"
-#include "qzware/scene/qz_load_report.h"
-#include "qzware/scene/qz_sprite.h"
+#include "qzware/scene/resource/qz_load_report.h"
+#include "qzware/scene/sprite/qz_sprite.h"
 #include "tests/qzware/win/movie/movie_test_fakes.h"
 #include "tests/support/recording_graphics.h"
 
