@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "qzware/scene/interface/iqz_texture.h"
-#include "qzware/win/qz_graphics_gl2.h"
+#include "qzware/win/gl/qz_graphics_gl2.h"
 
 namespace qz_bench {
 

@@ -19,7 +19,7 @@
 #include "qzware/scene/resource/resource_manager.h"
 #include "qzware/scene/sprite/qz_sprite_list.h"
 #include "qzware/scene/task/qz_draw_task.h"
-#include "qzware/win/qz_movie_player.h"
+#include "qzware/win/movie/qz_movie_player.h"
 
 namespace Sample {
 namespace {

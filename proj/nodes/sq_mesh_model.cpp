@@ -12,7 +12,7 @@
 #include "qzware/scene/interface/iqz_graphics.h"
 #include "qzware/scene/node/qz_screen.h"
 #include "qzware/scene/resource/qz_load_report.h"
-#include "qzware/win/qz_file_manager.h"
+#include "qzware/win/file/qz_file_manager.h"
 
 namespace QZW {
 

@@ -11,7 +11,7 @@
 #include "qzware/scene/interface/iqz_graphics.h"
 #include "qzware/scene/interface/iqz_texture.h"
 #include "qzware/scene/task/qz_draw_task.h"
-#include "qzware/win/qz_file_manager.h"
+#include "qzware/win/file/qz_file_manager.h"
 
 namespace Sample {
 

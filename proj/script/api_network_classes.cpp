@@ -16,8 +16,8 @@
 #include "proj/script/script_network_api.h"
 #include "proj/script/sq_bind.h"
 #include "qzware/scene/interface/iqz_game_manager.h"
-#include "qzware/win/qz_input_manager.h"
-#include "qzware/win/qz_pad_reader.h"
+#include "qzware/win/input/qz_input_manager.h"
+#include "qzware/win/input/qz_pad_reader.h"
 
 namespace Sample {
 

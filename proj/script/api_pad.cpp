@@ -6,8 +6,8 @@
 #include "proj/script/net_key_buffer.h"
 #include "proj/script/script_api.h"
 #include "proj/script/script_function_table.h"
-#include "qzware/win/qz_input_manager.h"
-#include "qzware/win/qz_pad_reader.h"
+#include "qzware/win/input/qz_input_manager.h"
+#include "qzware/win/input/qz_pad_reader.h"
 
 namespace Sample {
 

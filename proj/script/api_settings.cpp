@@ -8,9 +8,9 @@
 #include "proj/script/script_api.h"
 #include "proj/script/script_function_table.h"
 #include "qzware/scene/interface/iqz_game_manager.h"
-#include "qzware/win/qz_graphics_gl2.h"
-#include "qzware/win/qz_screenshot.h"
-#include "qzware/win/qz_window.h"
+#include "qzware/win/app/qz_window.h"
+#include "qzware/win/gl/qz_graphics_gl2.h"
+#include "qzware/win/gl/qz_screenshot.h"
 
 namespace Sample {
 

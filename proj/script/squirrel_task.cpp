@@ -20,7 +20,7 @@
 #include "proj/script/sq_print_call_stack.h"
 #include "qzware/common/qz_mem.h"
 #include "qzware/scene/resource/qz_load_report.h"
-#include "qzware/win/qz_file_manager.h"
+#include "qzware/win/file/qz_file_manager.h"
 
 namespace Sample {
 

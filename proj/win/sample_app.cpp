@@ -16,8 +16,8 @@
 #include "proj/win/test_win.h"
 #include "qzware/scene/interface/iqz_sound_manager.h"
 #include "qzware/scene/task/qz_task.h"
-#include "qzware/win/qz_file_manager.h"
-#include "qzware/win/qz_game_manager.h"
+#include "qzware/win/app/qz_game_manager.h"
+#include "qzware/win/file/qz_file_manager.h"
 
 namespace Sample::Win {
 namespace {

@@ -9,7 +9,7 @@
 #include "qzware/scene/material/qz_material.h"
 #include "qzware/scene/math/qz_vector.h"
 #include "qzware/scene/mesh/qz_mesh.h"
-#include "qzware/win/qz_string_util.h"
+#include "qzware/win/text/qz_string_util.h"
 
 namespace acGraphics {
 

@@ -1,6 +1,6 @@
 // The engine's service root: creates, owns, updates and hands out the engine's
 // managers and runs one engine frame per Update. One instance, the function-
-// static QZW::Win::CQzGameManager (qzware/win/qz_game_manager.h).
+// static QZW::Win::CQzGameManager (qzware/win/app/qz_game_manager.h).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The engine's worker-thread interface: a thread that repeatedly runs one
 // operation, sleeping when the operation asks. Implemented by
-// QZW::Win::CQzThread (qzware/win/qz_thread.h).
+// QZW::Win::CQzThread (qzware/win/thread/qz_thread.h).
 #pragma once
 
 #include <cstdint>

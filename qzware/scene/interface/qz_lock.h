@@ -1,5 +1,5 @@
 // The engine's lock interface and its scoped holder. The implementation over
-// the platform is QZW::Win::CQzLockCriticalSection (qzware/win/qz_lock_critical_section.h).
+// the platform is QZW::Win::CQzLockCriticalSection (qzware/win/thread/qz_lock_critical_section.h).
 #pragma once
 
 namespace QZW {

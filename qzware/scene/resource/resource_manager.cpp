@@ -3,7 +3,7 @@
 #include "qzware/scene/font/bitmap_font.h"
 #include "qzware/scene/mesh/qz_mesh.h"
 #include "qzware/scene/task/qz_draw_task.h"
-#include "qzware/win/qz_game_manager.h"
+#include "qzware/win/app/qz_game_manager.h"
 
 namespace QZW {
 

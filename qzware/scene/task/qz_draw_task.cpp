@@ -11,7 +11,7 @@
 #include "qzware/scene/interface/qz_lock.h"
 #include "qzware/scene/material/qz_material.h"
 #include "qzware/scene/resource/qz_load_report.h"
-#include "qzware/win/qz_file_manager.h"
+#include "qzware/win/file/qz_file_manager.h"
 
 namespace QZW {
 namespace {

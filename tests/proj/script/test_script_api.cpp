@@ -20,7 +20,7 @@
 #include "proj/script/sq_bind.h"
 #include "qzware/scene/interface/iqz_texture.h"
 #include "qzware/scene/task/qz_draw_task.h"
-#include "qzware/win/qz_window.h"
+#include "qzware/win/app/qz_window.h"
 #include "tests/proj/script/script_api_fakes.h"
 #include "tests/proj/script/script_snippet.h"
 

@@ -18,7 +18,7 @@
 #include "qzware/common/qz_mem.h"
 #include "qzware/scene/interface/iqz_texture.h"
 #include "qzware/scene/task/qz_draw_flip_task.h"
-#include "qzware/win/qz_file_manager.h"
+#include "qzware/win/file/qz_file_manager.h"
 #include "tests/support/null_game_manager.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/process_runner.h"

@@ -1,6 +1,6 @@
 // Window arithmetic of the renderer: letterbox viewports, placement of the
 // composed frame, projections and the GL version check.
-#include "qzware/win/qz_graphics_layout.h"
+#include "qzware/win/gl/qz_graphics_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "qzware/win/qz_bmp_writer.h"
+#include "qzware/win/gl/qz_bmp_writer.h"
 #include "tests/support/texture_writers.h"
 
 namespace {

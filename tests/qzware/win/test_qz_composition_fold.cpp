@@ -8,7 +8,7 @@
 #include <string>
 
 #include "qzware/scene/interface/iqz_graphics.h"
-#include "qzware/win/qz_composition_fold.h"
+#include "qzware/win/gl/qz_composition_fold.h"
 
 namespace {
 

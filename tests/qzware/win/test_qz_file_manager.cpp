@@ -1,7 +1,7 @@
 // The file manager over a temporary data folder per test: asynchronous
 // requests and their completions on the game thread, the request list's
 // rules, whole-file reads and the safe write.
-#include "qzware/win/qz_file_manager.h"
+#include "qzware/win/file/qz_file_manager.h"
 
 #include <gtest/gtest.h>
 

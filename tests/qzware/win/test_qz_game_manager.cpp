@@ -1,6 +1,6 @@
 // The game manager's frame clock, frame counter, process-wide settings and
 // shutdown order.
-#include "qzware/win/qz_game_manager.h"
+#include "qzware/win/app/qz_game_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 #include "qzware/scene/task/qz_draw_flip_task.h"
 #include "qzware/scene/task/qz_draw_task.h"
 #include "qzware/scene/task/qz_task.h"
-#include "qzware/win/qz_file_manager.h"
-#include "qzware/win/qz_input_manager.h"
+#include "qzware/win/file/qz_file_manager.h"
+#include "qzware/win/input/qz_input_manager.h"
 #include "tests/qzware/scene/font_fixture.h"
 #include "tests/support/null_sound_manager.h"
 #include "tests/support/online_services.h"

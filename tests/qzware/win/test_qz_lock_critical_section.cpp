@@ -1,5 +1,5 @@
 // The named recursive lock and the scoped holders.
-#include "qzware/win/qz_lock_critical_section.h"
+#include "qzware/win/thread/qz_lock_critical_section.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Pad reader over the scripted input backend: player assignment, key sets,
 // edges across polls, thresholds, pads that stop answering, bad indices.
-#include "qzware/win/qz_pad_reader.h"
+#include "qzware/win/input/qz_pad_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "platform/input/input_null.h"
 #include "platform/win32/win32_types.h"
-#include "qzware/win/qz_input_manager.h"
+#include "qzware/win/input/qz_input_manager.h"
 
 namespace {
 

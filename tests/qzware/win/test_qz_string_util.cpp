@@ -1,6 +1,6 @@
 // Text utilities: the character-aware routines over good and broken UTF-8,
 // the 1023-byte result bound, formatting, scanning, conversions and time.
-#include "qzware/win/qz_string_util.h"
+#include "qzware/win/text/qz_string_util.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // targets are blank, across clears, draws, a shared depth buffer and frames.
 #include <gtest/gtest.h>
 
-#include "qzware/win/qz_target_tracker.h"
+#include "qzware/win/gl/qz_target_tracker.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "qzware/win/qz_texture_formats.h"
+#include "qzware/win/gl/qz_texture_formats.h"
 #include "tests/support/texture_writers.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The engine worker thread: no Run before Start, a worker built before Start
 // waits instead of ending, sleeps are taken once and are cut short by a wake
 // or a stop, and destruction waits for a busy Run and starts no other.
-#include "qzware/win/qz_thread.h"
+#include "qzware/win/thread/qz_thread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The message loop on the in-memory desktop: idle turns while the queue is
 // empty, every queued message handled before the next turn, WM_QUIT ends it.
-#include "qzware/win/qz_win_app.h"
+#include "qzware/win/app/qz_win_app.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/window/window_null.h"
-#include "qzware/win/qz_window.h"
+#include "qzware/win/app/qz_window.h"
 
 namespace {
 

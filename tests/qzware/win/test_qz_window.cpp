@@ -1,6 +1,6 @@
 // Window objects and the manager's routing of "QZ_WC" messages, on the
 // in-memory desktop.
-#include "qzware/win/qz_window.h"
+#include "qzware/win/app/qz_window.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include "qzware/scene/interface/iqz_shader_program_obj.h"
 #include "qzware/scene/interface/iqz_texture.h"
 #include "qzware/scene/interface/iqz_vertex_buffer.h"
-#include "qzware/win/qz_index_buffer2.h"
-#include "qzware/win/qz_shader_program_obj.h"
-#include "qzware/win/qz_shader_sources.h"
+#include "qzware/win/gl/qz_index_buffer2.h"
+#include "qzware/win/gl/qz_shader_program_obj.h"
+#include "qzware/win/gl/qz_shader_sources.h"
 #include "tests/support/gl_test_context.h"
 
 // The X, D-Bus and GL client libraries keep allocations for the life of the

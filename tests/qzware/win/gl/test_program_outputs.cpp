@@ -7,7 +7,7 @@
 #include "qzware/scene/interface/iqz_frame_buffer.h"
 #include "qzware/scene/interface/iqz_shader_program_obj.h"
 #include "qzware/scene/math/qz_matrix.h"
-#include "qzware/win/qz_texture_gl.h"
+#include "qzware/win/gl/qz_texture_gl.h"
 #include "tests/support/gl_test_context.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // colours red where the channel masks put red), refused files give no
 // texture and say why, and making or deleting textures never leaves the
 // renderer's binding cache stale.
-#include "qzware/win/qz_texture_gl.h"
+#include "qzware/win/gl/qz_texture_gl.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 
 #include "qzware/scene/interface/iqz_frame_buffer.h"
 #include "qzware/scene/interface/iqz_texture.h"
-#include "qzware/win/qz_composition_fold.h"
-#include "qzware/win/qz_texture_gl.h"
+#include "qzware/win/gl/qz_composition_fold.h"
+#include "qzware/win/gl/qz_texture_gl.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/test_seed.h"
 

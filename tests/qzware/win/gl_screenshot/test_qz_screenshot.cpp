@@ -1,7 +1,7 @@
 // Screenshots of the test window: each composed frame reads back as drawn
 // (target 13 letterboxed, black bars), and sizes no window can have write
 // nothing.
-#include "qzware/win/qz_screenshot.h"
+#include "qzware/win/gl/qz_screenshot.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/window/window.h"
-#include "qzware/win/qz_bmp_writer.h"
+#include "qzware/win/gl/qz_bmp_writer.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/texture_writers.h"

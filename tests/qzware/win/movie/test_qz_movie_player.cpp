@@ -4,7 +4,7 @@
 // millisecond clock too); bad layers and failed opens never play; a movie
 // still opening lets the frames run and shows once open; a failed open says
 // which file and why, once.
-#include "qzware/win/qz_movie_player.h"
+#include "qzware/win/movie/qz_movie_player.h"
 
 #include <gtest/gtest.h>
 
