@@ -14,7 +14,7 @@
 #include "qzware/scene/node/qz_screen.h"
 #include "qzware/scene/resource/resource_manager.h"
 #include "tests/proj/script/script_snippet.h"
-#include "tests/qzware/scene/font_fixture.h"
+#include "tests/qzware/scene/font/font_fixture.h"
 #include "tests/support/game_draw_fakes.h"
 
 namespace node_test {

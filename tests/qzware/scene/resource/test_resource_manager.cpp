@@ -10,7 +10,7 @@
 
 #include "qzware/scene/font/bitmap_font.h"
 #include "qzware/scene/mesh/qz_mesh.h"
-#include "tests/qzware/scene/font_fixture.h"
+#include "tests/qzware/scene/font/font_fixture.h"
 #include "tests/support/recording_graphics.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "qzware/scene/task/qz_task.h"
 #include "qzware/win/file/qz_file_manager.h"
 #include "qzware/win/input/qz_input_manager.h"
-#include "tests/qzware/scene/font_fixture.h"
+#include "tests/qzware/scene/font/font_fixture.h"
 #include "tests/support/null_sound_manager.h"
 #include "tests/support/online_services.h"
 #include "tests/support/poll_until.h"

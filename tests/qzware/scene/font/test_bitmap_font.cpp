@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "qzware/scene/font/bitmap_font.h"
-#include "tests/qzware/scene/font_fixture.h"
+#include "tests/qzware/scene/font/font_fixture.h"
 
 using acGraphics::CBitmapFont;
 using acGraphics::SGlyph;
