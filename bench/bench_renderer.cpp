@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/window/window.h"
-#include "qzware/win/qz_texture_gl.h"
+#include "qzware/win/gl/qz_texture_gl.h"
 
 namespace qz_bench {
 

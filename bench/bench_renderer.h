@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "qzware/scene/iqz_texture.h"
-#include "qzware/win/qz_graphics_gl2.h"
+#include "qzware/scene/interface/iqz_texture.h"
+#include "qzware/win/gl/qz_graphics_gl2.h"
 
 namespace qz_bench {
 

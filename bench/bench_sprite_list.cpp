@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "bench/bench_renderer.h"
-#include "qzware/scene/iqz_texture.h"
-#include "qzware/scene/qz_sprite_list.h"
+#include "qzware/scene/interface/iqz_texture.h"
+#include "qzware/scene/sprite/qz_sprite_list.h"
 
 namespace {
 

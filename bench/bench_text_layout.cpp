@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bench/bench_renderer.h"
-#include "qzware/scene/bitmap_font.h"
-#include "qzware/scene/qz_material.h"
-#include "qzware/scene/qz_mesh.h"
+#include "qzware/scene/font/bitmap_font.h"
+#include "qzware/scene/material/qz_material.h"
+#include "qzware/scene/mesh/qz_mesh.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "proj/script/bind/sq_bind.h"
 #include "qzware/depend/win/vho/vho_steam.h"
-#include "qzware/win/qz_achievement_win.h"
+#include "qzware/win/app/qz_achievement_win.h"
 
 namespace Sample {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "qzware/scene/qz_task.h"
+#include "qzware/scene/task/qz_task.h"
 
 namespace QZW {
 class IQzGameManager;

@@ -9,7 +9,7 @@
 #include "platform/clock/clock.h"
 #include "proj/game/game_draw_task.h"
 #include "qzware/common/qz_mem.h"
-#include "qzware/scene/qz_lock.h"
+#include "qzware/scene/interface/qz_lock.h"
 
 namespace Sample {
 namespace {

@@ -4,8 +4,8 @@
 // A target the renderer has not created is left out of the composition.
 #include "proj/game/game_draw_task.h"
 
-#include "qzware/scene/iqz_frame_buffer.h"
-#include "qzware/scene/iqz_graphics.h"
+#include "qzware/scene/interface/iqz_frame_buffer.h"
+#include "qzware/scene/interface/iqz_graphics.h"
 
 namespace Sample {
 namespace {

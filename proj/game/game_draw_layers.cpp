@@ -1,9 +1,9 @@
 // The draw layer table and the screens built from it (see the header).
 #include "proj/game/game_draw_layers.h"
 
-#include "qzware/scene/qz_environment_node.h"
-#include "qzware/scene/qz_projection_matrix_node.h"
-#include "qzware/scene/qz_screen.h"
+#include "qzware/scene/node/qz_environment_node.h"
+#include "qzware/scene/node/qz_projection_matrix_node.h"
+#include "qzware/scene/node/qz_screen.h"
 
 namespace Sample {
 namespace {

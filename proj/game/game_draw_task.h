@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "proj/game/base_task.h"
-#include "qzware/scene/qz_color.h"
-#include "qzware/scene/qz_matrix.h"
-#include "qzware/scene/qz_vector.h"
+#include "qzware/scene/math/qz_color.h"
+#include "qzware/scene/math/qz_matrix.h"
+#include "qzware/scene/math/qz_vector.h"
 
 namespace QZW {
 class CQzCommandNode;

@@ -15,7 +15,7 @@
 #include "proj/network/p2p_buffers.h"
 #include "proj/network/session_members.h"
 #include "qzware/depend/win/vho/vho_steam.h"
-#include "qzware/win/qz_networker.h"
+#include "qzware/win/net/qz_networker.h"
 
 namespace Sample::Win {
 

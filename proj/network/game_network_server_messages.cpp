@@ -11,7 +11,7 @@
 #include "proj/network/lobby_messages.h"
 #include "proj/network/p2p_buffers.h"
 #include "qzware/depend/win/vho/vho_steam.h"
-#include "qzware/win/qz_networker.h"
+#include "qzware/win/net/qz_networker.h"
 
 namespace Sample::Win {
 

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "qzware/win/qz_file_manager.h"
+#include "qzware/win/file/qz_file_manager.h"
 
 namespace QZW {
 

@@ -3,12 +3,12 @@
 
 #include "proj/nodes/sq_material.h"
 #include "proj/nodes/sq_sprite.h"
-#include "qzware/scene/bitmap_font.h"
-#include "qzware/scene/iqz_game_manager.h"
-#include "qzware/scene/iqz_graphics.h"
-#include "qzware/scene/qz_material.h"
-#include "qzware/scene/qz_mesh.h"
-#include "qzware/scene/resource_manager.h"
+#include "qzware/scene/font/bitmap_font.h"
+#include "qzware/scene/interface/iqz_game_manager.h"
+#include "qzware/scene/interface/iqz_graphics.h"
+#include "qzware/scene/material/qz_material.h"
+#include "qzware/scene/mesh/qz_mesh.h"
+#include "qzware/scene/resource/resource_manager.h"
 
 namespace QZW {
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "proj/nodes/sq_node.h"
-#include "qzware/scene/qz_color.h"
-#include "qzware/scene/qz_vector.h"
+#include "qzware/scene/math/qz_color.h"
+#include "qzware/scene/math/qz_vector.h"
 
 namespace acGraphics {
 class CBitmapFont;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "qzware/scene/qz_vector.h"
+#include "qzware/scene/math/qz_vector.h"
 
 namespace QZW {
 

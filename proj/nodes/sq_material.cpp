@@ -9,12 +9,12 @@
 #include <memory>
 
 #include "proj/game/game_draw_task.h"
-#include "qzware/scene/iqz_frame_buffer.h"
-#include "qzware/scene/iqz_game_manager.h"
-#include "qzware/scene/iqz_graphics.h"
-#include "qzware/scene/iqz_texture.h"
-#include "qzware/scene/qz_draw_task.h"
-#include "qzware/win/qz_file_manager.h"
+#include "qzware/scene/interface/iqz_frame_buffer.h"
+#include "qzware/scene/interface/iqz_game_manager.h"
+#include "qzware/scene/interface/iqz_graphics.h"
+#include "qzware/scene/interface/iqz_texture.h"
+#include "qzware/scene/task/qz_draw_task.h"
+#include "qzware/win/file/qz_file_manager.h"
 
 namespace QZW {
 namespace {

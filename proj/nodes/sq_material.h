@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "qzware/scene/qz_material.h"
+#include "qzware/scene/material/qz_material.h"
 
 namespace QZW {
 

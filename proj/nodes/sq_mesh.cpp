@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "qzware/scene/qz_matrix.h"
-#include "qzware/scene/qz_mesh.h"
-#include "qzware/scene/qz_vector.h"
+#include "qzware/scene/math/qz_matrix.h"
+#include "qzware/scene/math/qz_vector.h"
+#include "qzware/scene/mesh/qz_mesh.h"
 
 namespace QZW {
 

@@ -8,11 +8,11 @@
 #include "proj/nodes/sq_material.h"
 #include "proj/nodes/sq_model_ground.h"
 #include "qzware/common/qz_mem.h"
-#include "qzware/scene/iqz_game_manager.h"
-#include "qzware/scene/iqz_graphics.h"
-#include "qzware/scene/qz_load_report.h"
-#include "qzware/scene/qz_screen.h"
-#include "qzware/win/qz_file_manager.h"
+#include "qzware/scene/interface/iqz_game_manager.h"
+#include "qzware/scene/interface/iqz_graphics.h"
+#include "qzware/scene/node/qz_screen.h"
+#include "qzware/scene/resource/qz_load_report.h"
+#include "qzware/win/file/qz_file_manager.h"
 
 namespace QZW {
 

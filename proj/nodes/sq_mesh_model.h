@@ -24,7 +24,7 @@
 #include "proj/nodes/sq_model_anim.h"
 #include "proj/nodes/sq_model_part.h"
 #include "proj/nodes/sq_node.h"
-#include "qzware/scene/qz_color.h"
+#include "qzware/scene/math/qz_color.h"
 
 namespace QZW {
 

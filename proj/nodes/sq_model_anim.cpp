@@ -1,6 +1,6 @@
 #include "proj/nodes/sq_model_anim.h"
 
-#include "qzware/scene/qz_material.h"
+#include "qzware/scene/material/qz_material.h"
 
 namespace QZW {
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <utility>
 
-#include "qzware/scene/qz_mesh.h"
-#include "qzware/scene/qz_model_bin.h"
-#include "qzware/scene/qz_node.h"
+#include "qzware/scene/mesh/qz_mesh.h"
+#include "qzware/scene/model/qz_model_bin.h"
+#include "qzware/scene/node/qz_node.h"
 
 namespace QZW {
 

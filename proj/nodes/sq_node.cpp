@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "proj/game/game_draw_task.h"
-#include "qzware/scene/iqz_graphics.h"
-#include "qzware/scene/qz_screen.h"
+#include "qzware/scene/interface/iqz_graphics.h"
+#include "qzware/scene/node/qz_screen.h"
 
 namespace QZW {
 

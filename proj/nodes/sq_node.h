@@ -15,8 +15,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "qzware/scene/qz_node.h"
-#include "qzware/scene/qz_vector.h"
+#include "qzware/scene/math/qz_vector.h"
+#include "qzware/scene/node/qz_node.h"
 
 namespace QZW {
 

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "proj/nodes/sq_material.h"
-#include "qzware/scene/qz_mesh.h"
-#include "qzware/scene/qz_sprite.h"
+#include "qzware/scene/mesh/qz_mesh.h"
+#include "qzware/scene/sprite/qz_sprite.h"
 
 namespace QZW {
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "qzware/scene/iqz_graphics.h"
-#include "qzware/scene/qz_draw_task.h"
-#include "qzware/scene/qz_sprite_geometry.h"
+#include "qzware/scene/interface/iqz_graphics.h"
+#include "qzware/scene/sprite/qz_sprite_geometry.h"
+#include "qzware/scene/task/qz_draw_task.h"
 
 namespace QZW {
 

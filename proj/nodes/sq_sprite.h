@@ -14,7 +14,7 @@
 #include "proj/nodes/sq_material.h"
 #include "proj/nodes/sq_node.h"
 #include "proj/nodes/sq_shared_engine_nodes.h"
-#include "qzware/scene/qz_color.h"
+#include "qzware/scene/math/qz_color.h"
 
 namespace QZW {
 

@@ -4,9 +4,9 @@
 #include "proj/nodes/sq_font.h"
 #include "proj/nodes/sq_sprite.h"
 #include "qzware/common/qz_mem.h"
-#include "qzware/scene/bitmap_font.h"
-#include "qzware/scene/iqz_graphics.h"
-#include "qzware/scene/qz_material.h"
+#include "qzware/scene/font/bitmap_font.h"
+#include "qzware/scene/interface/iqz_graphics.h"
+#include "qzware/scene/material/qz_material.h"
 
 namespace QZW {
 namespace {

@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "proj/nodes/sq_node.h"
-#include "qzware/scene/qz_color.h"
-#include "qzware/scene/qz_matrix.h"
-#include "qzware/scene/qz_vector.h"
+#include "qzware/scene/math/qz_color.h"
+#include "qzware/scene/math/qz_matrix.h"
+#include "qzware/scene/math/qz_vector.h"
 
 namespace QZW {
 

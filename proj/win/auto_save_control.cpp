@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "qzware/win/qz_file_manager.h"
+#include "qzware/win/file/qz_file_manager.h"
 
 namespace Sample::Win {
 

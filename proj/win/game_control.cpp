@@ -8,7 +8,7 @@
 #include "proj/win/auto_save_control.h"
 #include "proj/win/system_util.h"
 
-#include "qzware/win/qz_file_manager.h"
+#include "qzware/win/file/qz_file_manager.h"
 
 namespace Sample::Win {
 

@@ -1,7 +1,7 @@
 #include "proj/win/pending_file_requests.h"
 
 #include "platform/clock/clock.h"
-#include "qzware/win/qz_file_manager.h"
+#include "qzware/win/file/qz_file_manager.h"
 
 namespace Sample::Win {
 

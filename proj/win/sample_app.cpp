@@ -15,10 +15,10 @@
 #include "proj/win/pending_file_requests.h"
 #include "proj/win/resolution_pick.h"
 #include "proj/win/test_win.h"
-#include "qzware/scene/iqz_sound_manager.h"
-#include "qzware/scene/qz_task.h"
-#include "qzware/win/qz_file_manager.h"
-#include "qzware/win/qz_game_manager.h"
+#include "qzware/scene/interface/iqz_sound_manager.h"
+#include "qzware/scene/task/qz_task.h"
+#include "qzware/win/app/qz_game_manager.h"
+#include "qzware/win/file/qz_file_manager.h"
 
 namespace Sample::Win {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/win32/win32_types.h"
 #include "qzware/depend/win/vho/vho_fps.h"
-#include "qzware/win/qz_win_app.h"
+#include "qzware/win/app/qz_win_app.h"
 
 namespace QZW {
 class IQzGameManager;

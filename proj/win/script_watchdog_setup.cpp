@@ -4,8 +4,8 @@
 #include "platform/quit_signal/quit_signal.h"
 #include "platform/window/window.h"
 #include "proj/script/host/script_watchdog.h"
-#include "qzware/win/qz_file_manager.h"
-#include "qzware/win/qz_game_manager.h"
+#include "qzware/win/app/qz_game_manager.h"
+#include "qzware/win/file/qz_file_manager.h"
 
 namespace Sample::Win {
 

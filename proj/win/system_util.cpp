@@ -1,9 +1,9 @@
 #include "proj/win/system_util.h"
 
 #include "proj/win/text_entry_window.h"
-#include "qzware/scene/resource_manager.h"
-#include "qzware/win/qz_game_manager.h"
-#include "qzware/win/qz_string_util.h"
+#include "qzware/scene/resource/resource_manager.h"
+#include "qzware/win/app/qz_game_manager.h"
+#include "qzware/win/text/qz_string_util.h"
 
 namespace Sample::Win {
 

@@ -5,7 +5,7 @@
 #include "proj/win/system_util.h"
 #include "proj/win/text_entry_window.h"
 #include "qzware/depend/win/vho/vho_steam.h"
-#include "qzware/win/qz_game_manager.h"
+#include "qzware/win/app/qz_game_manager.h"
 
 namespace Sample::Win {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "qzware/depend/win/vho/vho_listener.h"
-#include "qzware/win/qz_window.h"
+#include "qzware/win/app/qz_window.h"
 
 namespace Sample::Win {
 

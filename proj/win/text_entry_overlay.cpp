@@ -6,8 +6,8 @@
 #include "proj/game/game_draw_task.h"
 #include "proj/win/system_util.h"
 #include "proj/win/text_entry_window.h"
-#include "qzware/scene/qz_material.h"
-#include "qzware/win/qz_string_util.h"
+#include "qzware/scene/material/qz_material.h"
+#include "qzware/win/text/qz_string_util.h"
 
 namespace Sample::Win {
 namespace {

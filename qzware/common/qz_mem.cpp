@@ -1,6 +1,6 @@
 // The engine memory manager: pool choice, release routing, the lock
 // "MemManLocker" and the debug overlay's lines. Deps: qz_mem_pool, the general
-// heap (qz_mem_heap.cpp), qzware/win/qz_lock_critical_section, platform/debug.
+// heap (qz_mem_heap.cpp), qzware/win/thread/qz_lock_critical_section, platform/debug.
 // Process-wide state; create/destroy it again for a fresh start (tests do).
 #include "qzware/common/qz_mem.h"
 
@@ -10,7 +10,7 @@
 
 #include "platform/debug/debug.h"
 #include "qzware/common/qz_mem_pool.h"
-#include "qzware/win/qz_lock_critical_section.h"
+#include "qzware/win/thread/qz_lock_critical_section.h"
 
 namespace {
 

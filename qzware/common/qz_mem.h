@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "qzware/scene/qz_lock.h"
+#include "qzware/scene/interface/qz_lock.h"
 
 // Capacity of the general heap (its first region).
 constexpr std::uint32_t kQzHeapCapacity = 167772160u;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "qzware/scene/bitmap_font.h"
-#include "qzware/scene/qz_material.h"
-#include "qzware/scene/qz_mesh.h"
-#include "qzware/scene/qz_vector.h"
+#include "qzware/scene/font/bitmap_font.h"
+#include "qzware/scene/material/qz_material.h"
+#include "qzware/scene/math/qz_vector.h"
+#include "qzware/scene/mesh/qz_mesh.h"
 
 // The loaders report every refused file on stdout; keep the fuzzer quiet.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

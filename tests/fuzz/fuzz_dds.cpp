@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "qzware/win/qz_texture_formats.h"
+#include "qzware/win/gl/qz_texture_formats.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace QZW::Win;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "qzware/scene/qz_model_bin.h"
+#include "qzware/scene/model/qz_model_bin.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "qzware/win/qz_string_util.h"
+#include "qzware/win/text/qz_string_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string all(reinterpret_cast<const char*>(data), size);

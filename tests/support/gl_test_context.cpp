@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/window/window.h"
-#include "qzware/win/qz_texture_gl.h"
+#include "qzware/win/gl/qz_texture_gl.h"
 
 namespace gl_test {
 namespace {

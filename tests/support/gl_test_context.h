@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "qzware/win/qz_graphics_gl2.h"
+#include "qzware/win/gl/qz_graphics_gl2.h"
 
 namespace gl_test {
 

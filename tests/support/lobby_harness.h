@@ -15,7 +15,7 @@
 #include "proj/network/game_network_server.h"
 #include "proj/network/network_member_context.h"
 #include "qzware/depend/win/vho/vho_steam.h"
-#include "qzware/win/qz_networker.h"
+#include "qzware/win/net/qz_networker.h"
 
 namespace lobby_test {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "qzware/scene/qz_matrix.h"
+#include "qzware/scene/math/qz_matrix.h"
 
 namespace qz_test_support {
 

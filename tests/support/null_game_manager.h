@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "qzware/scene/iqz_game_manager.h"
+#include "qzware/scene/interface/iqz_game_manager.h"
 
 namespace qz_test_support {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "qzware/scene/iqz_sound_manager.h"
+#include "qzware/scene/interface/iqz_sound_manager.h"
 
 namespace qz_test_support {
 

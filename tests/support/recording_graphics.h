@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "qzware/scene/iqz_graphics.h"
-#include "qzware/scene/iqz_index_buffer.h"
-#include "qzware/scene/iqz_vertex_buffer.h"
-#include "qzware/scene/qz_matrix.h"
+#include "qzware/scene/interface/iqz_graphics.h"
+#include "qzware/scene/interface/iqz_index_buffer.h"
+#include "qzware/scene/interface/iqz_vertex_buffer.h"
+#include "qzware/scene/math/qz_matrix.h"
 
 namespace qz_test_support {
 

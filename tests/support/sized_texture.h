@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "qzware/scene/iqz_texture.h"
+#include "qzware/scene/interface/iqz_texture.h"
 
 namespace qz_test_support {
 

@@ -8,13 +8,13 @@
 #include "proj/nodes/sq_material.h"
 #include "proj/script/api/api_projection.h"
 #include "proj/script/bind/script_function_table.h"
-#include "qzware/scene/qz_color.h"
-#include "qzware/scene/qz_material.h"
-#include "qzware/scene/qz_matrix.h"
-#include "qzware/scene/qz_projection_matrix_node.h"
-#include "qzware/scene/qz_screen.h"
-#include "qzware/scene/qz_sprite_list.h"
-#include "qzware/scene/qz_vector.h"
+#include "qzware/scene/material/qz_material.h"
+#include "qzware/scene/math/qz_color.h"
+#include "qzware/scene/math/qz_matrix.h"
+#include "qzware/scene/math/qz_vector.h"
+#include "qzware/scene/node/qz_projection_matrix_node.h"
+#include "qzware/scene/node/qz_screen.h"
+#include "qzware/scene/sprite/qz_sprite_list.h"
 
 namespace Sample {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "proj/script/api/script_api.h"
 #include "proj/script/bind/script_function_table.h"
-#include "qzware/scene/iqz_game_manager.h"
-#include "qzware/scene/iqz_movie_manager.h"
+#include "qzware/scene/interface/iqz_game_manager.h"
+#include "qzware/scene/interface/iqz_movie_manager.h"
 
 namespace Sample {
 

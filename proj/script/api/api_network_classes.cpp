@@ -18,9 +18,9 @@
 #include "proj/script/api/script_network_api.h"
 #include "proj/script/bind/script_function_table.h"
 #include "proj/script/bind/sq_bind.h"
-#include "qzware/scene/iqz_game_manager.h"
-#include "qzware/win/qz_input_manager.h"
-#include "qzware/win/qz_pad_reader.h"
+#include "qzware/scene/interface/iqz_game_manager.h"
+#include "qzware/win/input/qz_input_manager.h"
+#include "qzware/win/input/qz_pad_reader.h"
 
 namespace Sample {
 

@@ -7,7 +7,7 @@
 #include "proj/network/igame_network_server.h"
 #include "proj/script/api/script_network_api.h"
 #include "proj/script/bind/sq_bind.h"
-#include "qzware/win/qz_networker.h"
+#include "qzware/win/net/qz_networker.h"
 
 namespace Sample {
 

@@ -6,8 +6,8 @@
 #include "proj/script/api/net_key_buffer.h"
 #include "proj/script/api/script_api.h"
 #include "proj/script/bind/script_function_table.h"
-#include "qzware/win/qz_input_manager.h"
-#include "qzware/win/qz_pad_reader.h"
+#include "qzware/win/input/qz_input_manager.h"
+#include "qzware/win/input/qz_pad_reader.h"
 
 namespace Sample {
 

@@ -9,12 +9,12 @@
 #include "proj/game/game_draw_task.h"
 #include "proj/script/api/script_api.h"
 #include "proj/script/bind/script_function_table.h"
-#include "qzware/scene/iqz_game_manager.h"
-#include "qzware/scene/iqz_graphics.h"
-#include "qzware/scene/qz_color.h"
-#include "qzware/scene/qz_projection_matrix_node.h"
-#include "qzware/scene/qz_screen.h"
-#include "qzware/scene/qz_view_pos.h"
+#include "qzware/scene/interface/iqz_game_manager.h"
+#include "qzware/scene/interface/iqz_graphics.h"
+#include "qzware/scene/math/qz_color.h"
+#include "qzware/scene/math/qz_view_pos.h"
+#include "qzware/scene/node/qz_projection_matrix_node.h"
+#include "qzware/scene/node/qz_screen.h"
 
 namespace Sample {
 namespace {

@@ -7,10 +7,10 @@
 #include "proj/game/achievement_manager.h"
 #include "proj/script/api/script_api.h"
 #include "proj/script/bind/script_function_table.h"
-#include "qzware/scene/iqz_game_manager.h"
-#include "qzware/win/qz_graphics_gl2.h"
-#include "qzware/win/qz_screenshot.h"
-#include "qzware/win/qz_window.h"
+#include "qzware/scene/interface/iqz_game_manager.h"
+#include "qzware/win/app/qz_window.h"
+#include "qzware/win/gl/qz_graphics_gl2.h"
+#include "qzware/win/gl/qz_screenshot.h"
 
 namespace Sample {
 

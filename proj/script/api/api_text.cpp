@@ -6,7 +6,7 @@
 
 #include "proj/script/api/script_api.h"
 #include "proj/script/bind/script_function_table.h"
-#include "qzware/win/qz_string_util.h"
+#include "qzware/win/text/qz_string_util.h"
 
 namespace Sample {
 

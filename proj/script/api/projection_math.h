@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "qzware/scene/qz_matrix.h"
-#include "qzware/scene/qz_vector.h"
+#include "qzware/scene/math/qz_matrix.h"
+#include "qzware/scene/math/qz_vector.h"
 
 namespace Sample {
 

@@ -7,12 +7,12 @@
 #include "proj/game/game_draw_task.h"
 #include "proj/script/api/script_api.h"
 #include "proj/script/bind/sq_bind.h"
-#include "qzware/scene/qz_color.h"
-#include "qzware/scene/qz_matrix.h"
-#include "qzware/scene/qz_random.h"
-#include "qzware/scene/qz_sprite_list.h"
-#include "qzware/scene/qz_vector.h"
-#include "qzware/scene/qz_view_pos.h"
+#include "qzware/scene/math/qz_color.h"
+#include "qzware/scene/math/qz_matrix.h"
+#include "qzware/scene/math/qz_random.h"
+#include "qzware/scene/math/qz_vector.h"
+#include "qzware/scene/math/qz_view_pos.h"
+#include "qzware/scene/sprite/qz_sprite_list.h"
 
 namespace Sample {
 

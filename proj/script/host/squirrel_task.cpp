@@ -19,8 +19,8 @@
 #include "proj/script/image/compiled_script.h"
 #include "proj/script/image/script_image_verifier.h"
 #include "qzware/common/qz_mem.h"
-#include "qzware/scene/qz_load_report.h"
-#include "qzware/win/qz_file_manager.h"
+#include "qzware/scene/resource/qz_load_report.h"
+#include "qzware/win/file/qz_file_manager.h"
 
 namespace Sample {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "qzware/scene/iqz_archievement.h"
+#include "qzware/scene/interface/iqz_archievement.h"
 
 namespace {
 

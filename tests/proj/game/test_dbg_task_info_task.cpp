@@ -12,9 +12,9 @@
 
 #include "platform/clock/clock_null.h"
 #include "qzware/common/qz_mem.h"
-#include "qzware/scene/qz_mesh.h"
-#include "qzware/scene/qz_screen.h"
-#include "qzware/scene/qz_sprite_list.h"
+#include "qzware/scene/mesh/qz_mesh.h"
+#include "qzware/scene/node/qz_screen.h"
+#include "qzware/scene/sprite/qz_sprite_list.h"
 #include "tests/support/game_draw_fakes.h"
 
 namespace {

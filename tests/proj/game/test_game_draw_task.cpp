@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "qzware/scene/qz_environment_node.h"
-#include "qzware/scene/qz_fixed_font.h"
-#include "qzware/scene/qz_material.h"
-#include "qzware/scene/qz_mesh.h"
-#include "qzware/scene/qz_node.h"
-#include "qzware/scene/qz_projection_matrix_node.h"
-#include "qzware/scene/qz_screen.h"
-#include "qzware/scene/qz_sprite_list.h"
+#include "qzware/scene/font/qz_fixed_font.h"
+#include "qzware/scene/material/qz_material.h"
+#include "qzware/scene/mesh/qz_mesh.h"
+#include "qzware/scene/node/qz_environment_node.h"
+#include "qzware/scene/node/qz_node.h"
+#include "qzware/scene/node/qz_projection_matrix_node.h"
+#include "qzware/scene/node/qz_screen.h"
+#include "qzware/scene/sprite/qz_sprite_list.h"
 #include "tests/support/game_draw_fakes.h"
 
 namespace {

@@ -34,7 +34,7 @@
 #include "proj/network/p2p_network_tasks.h"
 #include "proj/script/api/net_key_buffer.h"
 #include "qzware/depend/win/vho/vho_steam.h"
-#include "qzware/win/qz_networker.h"
+#include "qzware/win/net/qz_networker.h"
 #include "tests/proj/lobby_e2e/lobby_e2e.h"
 
 namespace {

@@ -11,10 +11,10 @@
 
 #include "proj/script/api/script_api.h"
 #include "proj/script/bind/sq_bind.h"
-#include "qzware/scene/qz_screen.h"
-#include "qzware/scene/resource_manager.h"
+#include "qzware/scene/node/qz_screen.h"
+#include "qzware/scene/resource/resource_manager.h"
 #include "tests/proj/script/script_snippet.h"
-#include "tests/qzware/scene/font_fixture.h"
+#include "tests/qzware/scene/font/font_fixture.h"
 #include "tests/support/game_draw_fakes.h"
 
 namespace node_test {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "qzware/scene/bitmap_font.h"
-#include "qzware/scene/qz_mesh.h"
+#include "qzware/scene/font/bitmap_font.h"
+#include "qzware/scene/mesh/qz_mesh.h"
 #include "tests/proj/nodes/node_script_fixture.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
-#include "qzware/scene/qz_draw_task.h"
-#include "qzware/scene/qz_mesh.h"
-#include "qzware/win/qz_file_manager.h"
+#include "qzware/scene/mesh/qz_mesh.h"
+#include "qzware/scene/task/qz_draw_task.h"
+#include "qzware/win/file/qz_file_manager.h"
 #include "tests/proj/nodes/node_script_fixture.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/process_runner.h"

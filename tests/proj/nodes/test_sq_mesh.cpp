@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qzware/scene/qz_mesh.h"
+#include "qzware/scene/mesh/qz_mesh.h"
 #include "tests/proj/nodes/node_script_fixture.h"
 
 namespace {

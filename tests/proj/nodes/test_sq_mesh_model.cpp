@@ -14,8 +14,8 @@
 
 #include "proj/nodes/sq_file_read_ticket.h"
 #include "proj/nodes/sq_material.h"
-#include "qzware/scene/qz_load_report.h"
-#include "qzware/win/qz_file_manager.h"
+#include "qzware/scene/resource/qz_load_report.h"
+#include "qzware/win/file/qz_file_manager.h"
 #include "tests/proj/nodes/node_script_fixture.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/process_runner.h"

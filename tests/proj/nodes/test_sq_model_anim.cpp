@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "proj/nodes/sq_model_anim.h"
-#include "qzware/scene/qz_material.h"
+#include "qzware/scene/material/qz_material.h"
 #include "tools/datawriters/model_bin_writer.h"
 
 namespace {

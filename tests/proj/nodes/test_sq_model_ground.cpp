@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "proj/nodes/sq_model_ground.h"
-#include "qzware/scene/qz_material.h"
+#include "qzware/scene/material/qz_material.h"
 
 namespace {
 

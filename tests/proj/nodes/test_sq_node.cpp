@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "qzware/scene/qz_vector.h"
+#include "qzware/scene/math/qz_vector.h"
 #include "tests/proj/nodes/node_script_fixture.h"
 #include "tests/support/matrix_point.h"
 #include "tests/support/recording_graphics.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qzware/scene/qz_draw_task.h"
+#include "qzware/scene/task/qz_draw_task.h"
 #include "tests/proj/nodes/node_script_fixture.h"
 #include "tests/support/sized_texture.h"
 

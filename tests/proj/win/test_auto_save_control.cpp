@@ -21,7 +21,7 @@
 #include "proj/script/bind/sq_bind.h"
 #include "proj/win/game_control.h"
 #include "qzware/common/qz_mem.h"
-#include "qzware/win/qz_file_manager.h"
+#include "qzware/win/file/qz_file_manager.h"
 #include "tests/support/poll_until.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "platform/clock/clock_null.h"
 #include "proj/game/save_data.h"
 #include "qzware/common/qz_mem.h"
-#include "qzware/win/qz_file_manager.h"
+#include "qzware/win/file/qz_file_manager.h"
 #include "tests/support/process_runner.h"
 
 namespace {

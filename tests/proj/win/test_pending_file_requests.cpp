@@ -8,7 +8,7 @@
 #include <string>
 
 #include "qzware/common/qz_mem.h"
-#include "qzware/win/qz_file_manager.h"
+#include "qzware/win/file/qz_file_manager.h"
 #include "tests/support/process_runner.h"
 
 namespace {

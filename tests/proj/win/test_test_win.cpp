@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/window/window_null.h"
-#include "qzware/win/qz_game_manager.h"
+#include "qzware/win/app/qz_game_manager.h"
 #include "tests/support/online_services.h"
 
 namespace {

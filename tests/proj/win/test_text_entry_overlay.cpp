@@ -9,7 +9,7 @@
 #include "proj/game/game_draw_task.h"
 #include "proj/win/system_util.h"
 #include "proj/win/text_entry_window.h"
-#include "qzware/scene/qz_sprite_list.h"
+#include "qzware/scene/sprite/qz_sprite_list.h"
 #include "tests/support/game_draw_fakes.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/window/window_null.h"
 #include "proj/win/system_util.h"
 #include "proj/win/test_win.h"
-#include "qzware/win/qz_game_manager.h"
+#include "qzware/win/app/qz_game_manager.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "qzware/scene/bitmap_font.h"
+#include "qzware/scene/font/bitmap_font.h"
 #include "tools/bmfont_writer/bmfont_render.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include "proj/nodes/sq_sprite.h"
 #include "proj/nodes/sq_sprite_buffer.h"
 #include "qzware/common/qz_mem.h"
-#include "qzware/scene/bitmap_font.h"
-#include "qzware/scene/iqz_texture.h"
-#include "qzware/scene/qz_material.h"
-#include "qzware/scene/resource_manager.h"
+#include "qzware/scene/font/bitmap_font.h"
+#include "qzware/scene/interface/iqz_texture.h"
+#include "qzware/scene/material/qz_material.h"
+#include "qzware/scene/resource/resource_manager.h"
 #include "tests/support/gl_test_context.h"
 
 namespace {

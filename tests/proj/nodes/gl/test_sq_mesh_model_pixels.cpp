@@ -10,7 +10,7 @@
 #include "proj/nodes/sq_material.h"
 #include "proj/nodes/sq_mesh_model.h"
 #include "qzware/common/qz_mem.h"
-#include "qzware/scene/iqz_texture.h"
+#include "qzware/scene/interface/iqz_texture.h"
 #include "tests/support/gl_test_context.h"
 #include "tools/datawriters/model_bin_writer.h"
 

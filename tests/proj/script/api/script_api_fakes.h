@@ -12,10 +12,10 @@
 
 #include "proj/game/igame_control.h"
 #include "proj/game/isystem_util_control.h"
-#include "qzware/scene/iqz_sound_manager.h"
-#include "qzware/win/qz_file_manager.h"
-#include "qzware/win/qz_input_manager.h"
-#include "qzware/win/qz_pad_reader.h"
+#include "qzware/scene/interface/iqz_sound_manager.h"
+#include "qzware/win/file/qz_file_manager.h"
+#include "qzware/win/input/qz_input_manager.h"
+#include "qzware/win/input/qz_pad_reader.h"
 #include "tests/support/null_game_manager.h"
 #include "tests/support/recording_graphics.h"
 

@@ -5,7 +5,7 @@
 
 #include "proj/script/api/script_api.h"
 #include "proj/script/bind/sq_bind.h"
-#include "qzware/win/qz_networker.h"
+#include "qzware/win/net/qz_networker.h"
 #include "tests/proj/script/script_snippet.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "qzware/scene/qz_projection_matrix_node.h"
+#include "qzware/scene/node/qz_projection_matrix_node.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "proj/script/api/script_api.h"
 #include "proj/script/bind/script_function_table.h"
 #include "proj/script/bind/sq_bind.h"
-#include "qzware/scene/iqz_texture.h"
-#include "qzware/scene/qz_draw_task.h"
-#include "qzware/win/qz_window.h"
+#include "qzware/scene/interface/iqz_texture.h"
+#include "qzware/scene/task/qz_draw_task.h"
+#include "qzware/win/app/qz_window.h"
 #include "tests/proj/script/api/script_api_fakes.h"
 #include "tests/proj/script/script_snippet.h"
 

@@ -6,7 +6,7 @@
 
 #include "proj/script/api/script_api.h"
 #include "proj/script/bind/sq_bind.h"
-#include "qzware/scene/qz_sprite_list.h"
+#include "qzware/scene/sprite/qz_sprite_list.h"
 #include "tests/proj/script/script_snippet.h"
 
 namespace {

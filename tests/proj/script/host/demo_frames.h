@@ -13,7 +13,7 @@
 
 #include "proj/script/host/sq_print_call_stack.h"
 #include "proj/script/host/squirrel_task.h"
-#include "qzware/win/qz_file_manager.h"
+#include "qzware/win/file/qz_file_manager.h"
 #include "tests/support/poll_until.h"
 
 namespace script_test {

@@ -13,7 +13,7 @@
 #include "proj/script/host/squirrel_task.h"
 #include "proj/win/game_control.h"
 #include "qzware/common/qz_mem.h"
-#include "qzware/win/qz_file_manager.h"
+#include "qzware/win/file/qz_file_manager.h"
 #include "tests/proj/script/host/demo_frames.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "proj/script/host/sq_print_call_stack.h"
 #include "proj/win/game_control.h"
 #include "qzware/common/qz_mem.h"
-#include "qzware/win/qz_file_manager.h"
+#include "qzware/win/file/qz_file_manager.h"
 #include "tests/proj/script/compiled_image.h"
 
 namespace {

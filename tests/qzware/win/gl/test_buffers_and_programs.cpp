@@ -7,15 +7,15 @@
 #include <memory>
 #include <vector>
 
-#include "qzware/scene/iqz_texture.h"
-#include "qzware/win/qz_frame_buffer.h"
-#include "qzware/win/qz_graphics_layout.h"
-#include "qzware/win/qz_index_buffer2.h"
-#include "qzware/win/qz_render_buffer.h"
-#include "qzware/win/qz_shader_program_obj.h"
-#include "qzware/win/qz_shader_sources.h"
-#include "qzware/win/qz_texture_gl.h"
-#include "qzware/win/qz_vertex_buffer2.h"
+#include "qzware/scene/interface/iqz_texture.h"
+#include "qzware/win/gl/qz_frame_buffer.h"
+#include "qzware/win/gl/qz_graphics_layout.h"
+#include "qzware/win/gl/qz_index_buffer2.h"
+#include "qzware/win/gl/qz_render_buffer.h"
+#include "qzware/win/gl/qz_shader_program_obj.h"
+#include "qzware/win/gl/qz_shader_sources.h"
+#include "qzware/win/gl/qz_texture_gl.h"
+#include "qzware/win/gl/qz_vertex_buffer2.h"
 #include "tests/support/gl_test_context.h"
 
 namespace {

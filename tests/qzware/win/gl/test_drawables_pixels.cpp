@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "qzware/scene/bitmap_font.h"
-#include "qzware/scene/iqz_texture.h"
-#include "qzware/scene/qz_material.h"
-#include "qzware/scene/qz_mesh.h"
-#include "qzware/scene/qz_node.h"
-#include "qzware/scene/qz_primitive.h"
-#include "qzware/scene/qz_sprite.h"
+#include "qzware/scene/font/bitmap_font.h"
+#include "qzware/scene/interface/iqz_texture.h"
+#include "qzware/scene/material/qz_material.h"
+#include "qzware/scene/mesh/qz_mesh.h"
+#include "qzware/scene/mesh/qz_primitive.h"
+#include "qzware/scene/node/qz_node.h"
+#include "qzware/scene/sprite/qz_sprite.h"
 #include "tests/support/gl_test_context.h"
 
 namespace {

@@ -5,14 +5,14 @@
 
 #include <memory>
 
-#include "qzware/scene/iqz_frame_buffer.h"
-#include "qzware/scene/iqz_index_buffer.h"
-#include "qzware/scene/iqz_shader_program_obj.h"
-#include "qzware/scene/iqz_texture.h"
-#include "qzware/scene/iqz_vertex_buffer.h"
-#include "qzware/win/qz_index_buffer2.h"
-#include "qzware/win/qz_shader_program_obj.h"
-#include "qzware/win/qz_shader_sources.h"
+#include "qzware/scene/interface/iqz_frame_buffer.h"
+#include "qzware/scene/interface/iqz_index_buffer.h"
+#include "qzware/scene/interface/iqz_shader_program_obj.h"
+#include "qzware/scene/interface/iqz_texture.h"
+#include "qzware/scene/interface/iqz_vertex_buffer.h"
+#include "qzware/win/gl/qz_index_buffer2.h"
+#include "qzware/win/gl/qz_shader_program_obj.h"
+#include "qzware/win/gl/qz_shader_sources.h"
 #include "tests/support/gl_test_context.h"
 
 // The X, D-Bus and GL client libraries keep allocations for the life of the

@@ -1,6 +1,6 @@
 // Renderer state that needs no GL context: the world matrix and its stack,
 // target colours, display scales, and a start without OpenGL 2.0.
-#include "qzware/win/qz_graphics_gl2.h"
+#include "qzware/win/gl/qz_graphics_gl2.h"
 
 #include <gtest/gtest.h>
 

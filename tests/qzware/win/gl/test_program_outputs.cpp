@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "qzware/scene/iqz_frame_buffer.h"
-#include "qzware/scene/iqz_shader_program_obj.h"
-#include "qzware/scene/qz_matrix.h"
-#include "qzware/win/qz_texture_gl.h"
+#include "qzware/scene/interface/iqz_frame_buffer.h"
+#include "qzware/scene/interface/iqz_shader_program_obj.h"
+#include "qzware/scene/math/qz_matrix.h"
+#include "qzware/win/gl/qz_texture_gl.h"
 #include "tests/support/gl_test_context.h"
 
 namespace {

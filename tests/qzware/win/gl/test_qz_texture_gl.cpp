@@ -4,7 +4,7 @@
 // colours red where the channel masks put red), refused files give no
 // texture and say why, and making or deleting textures never leaves the
 // renderer's binding cache stale.
-#include "qzware/win/qz_texture_gl.h"
+#include "qzware/win/gl/qz_texture_gl.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "qzware/common/qz_mem.h"
-#include "qzware/scene/qz_load_report.h"
+#include "qzware/scene/resource/qz_load_report.h"
 #include "tests/support/dxt_reference.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/texture_writers.h"

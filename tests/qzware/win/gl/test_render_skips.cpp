@@ -11,10 +11,10 @@
 #include <random>
 #include <vector>
 
-#include "qzware/scene/iqz_frame_buffer.h"
-#include "qzware/scene/iqz_texture.h"
-#include "qzware/win/qz_composition_fold.h"
-#include "qzware/win/qz_texture_gl.h"
+#include "qzware/scene/interface/iqz_frame_buffer.h"
+#include "qzware/scene/interface/iqz_texture.h"
+#include "qzware/win/gl/qz_composition_fold.h"
+#include "qzware/win/gl/qz_texture_gl.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/test_seed.h"
 

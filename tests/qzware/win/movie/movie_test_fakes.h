@@ -9,8 +9,8 @@
 
 #include "platform/clock/clock_null.h"
 #include "platform/movie/movie_null.h"
-#include "qzware/scene/qz_node.h"
-#include "qzware/win/qz_movie_player.h"
+#include "qzware/scene/node/qz_node.h"
+#include "qzware/win/movie/qz_movie_player.h"
 #include "tests/support/sized_texture.h"
 
 namespace movie_test {

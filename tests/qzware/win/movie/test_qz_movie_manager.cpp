@@ -3,7 +3,7 @@
 // first player, and the game manager driving it once a frame. On real files
 // through GStreamer: a file that cannot be a movie never counts as playing,
 // and a real movie still opens and shows its frames.
-#include "qzware/win/qz_movie_manager.h"
+#include "qzware/win/movie/qz_movie_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <string>
 
 #include "qzware/depend/win/vho/vho_direct_show.h"
-#include "qzware/scene/qz_sprite.h"
-#include "qzware/win/qz_game_manager.h"
-#include "qzware/win/qz_movie_player.h"
+#include "qzware/scene/sprite/qz_sprite.h"
+#include "qzware/win/app/qz_game_manager.h"
+#include "qzware/win/movie/qz_movie_player.h"
 #include "tests/qzware/win/movie/movie_test_fakes.h"
 #include "tests/support/movie_files.h"
 #include "tests/support/online_services.h"

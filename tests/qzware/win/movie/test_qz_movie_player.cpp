@@ -4,13 +4,13 @@
 // millisecond clock too); bad layers and failed opens never play; a movie
 // still opening lets the frames run and shows once open; a failed open says
 // which file and why, once.
-#include "qzware/win/qz_movie_player.h"
+#include "qzware/win/movie/qz_movie_player.h"
 
 #include <gtest/gtest.h>
 
 #include "qzware/depend/win/vho/vho_direct_show.h"
-#include "qzware/scene/qz_load_report.h"
-#include "qzware/scene/qz_sprite.h"
+#include "qzware/scene/resource/qz_load_report.h"
+#include "qzware/scene/sprite/qz_sprite.h"
 #include "tests/qzware/win/movie/movie_test_fakes.h"
 #include "tests/support/recording_graphics.h"
 

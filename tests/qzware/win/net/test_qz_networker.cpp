@@ -1,5 +1,5 @@
 // Networker logs: newest-first message rings and the clamped text-chat log.
-#include "qzware/win/qz_networker.h"
+#include "qzware/win/net/qz_networker.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 
 #include "proj/script/api/script_api.h"
 #include "proj/script/bind/sq_bind.h"
-#include "qzware/win/qz_bmp_writer.h"
-#include "qzware/win/qz_pad_reader.h"
+#include "qzware/win/gl/qz_bmp_writer.h"
+#include "qzware/win/input/qz_pad_reader.h"
 #include "tests/proj/script/api/script_api_fakes.h"
 #include "tests/proj/script/script_snippet.h"
 #include "tests/support/gl_test_context.h"

@@ -9,7 +9,7 @@
 
 #include "proj/script/api/script_api.h"
 #include "proj/script/bind/script_function_table.h"
-#include "qzware/scene/iqz_movie_manager.h"
+#include "qzware/scene/interface/iqz_movie_manager.h"
 #include "tests/proj/script/script_snippet.h"
 #include "tests/support/null_game_manager.h"
 

@@ -2,7 +2,7 @@
 // the scripts read them, PlaySE answering its cue index, IsEndBGM true while
 // music plays, a script's out-of-range index playing nothing, and a device
 // that cannot start throwing 1.
-#include "qzware/win/qz_sound_manager_al.h"
+#include "qzware/win/sound/qz_sound_manager_al.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "platform/online/online_callbacks.h"
 #include "qzware/depend/win/vho/vho_steam.h"
 #include "qzware/depend/win/vho/vho_steam_voice_chat.h"
-#include "qzware/win/qz_achievement_win.h"
+#include "qzware/win/app/qz_achievement_win.h"
 #include "tests/qzware/depend/win/vho/steam/steam_fixture.h"
 
 namespace {
