@@ -1,5 +1,6 @@
 #include "tests/support/demo_run.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -35,6 +36,40 @@ std::map<std::string, std::string> DemoRunEnvironment(const std::string& runtime
             {"SDL_AUDIODRIVER", "dummy"},
             {"QZ_NO_MESSAGE_BOX", "1"},
             {"QZ_QUIT_AFTER_FRAMES", std::to_string(frames)}};
+}
+
+::testing::AssertionResult DemoRun::Start(int frames) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        return ::testing::AssertionFailure() << "run under xvfb-run";
+    }
+    if (!fs::exists(fs::path(QZ_BINARY_DIR) / "USRDIR/scriptsConv/all.cnut")) {
+        return ::testing::AssertionFailure() << "the demo data tree is not built";
+    }
+    CopyDemoDataTree(dir_);
+    if (!program_.Start({ProgramPath()}, DemoRunEnvironment(runtime_.path(), frames),
+                        dir_.string())) {
+        return ::testing::AssertionFailure() << "the program did not start";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult DemoRun::WaitForFirstFrame() {
+    window_ = WaitForWindow(program_, "Vornakle", 30000);
+    if (window_.empty()) {
+        return ::testing::AssertionFailure() << "no game window; stderr:\n" << program_.Stderr();
+    }
+    if (!watch_.WaitFor("input: players ", kFirstFrameWaitMs)) {
+        return ::testing::AssertionFailure()
+               << "the demo never reached its first frame: " << watch_.GaveUp() << "; log:\n"
+               << watch_.Log() << "stderr:\n"
+               << program_.Stderr();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::optional<int> DemoRun::End() {
+    program_.Terminate();
+    return program_.Wait(60000);
 }
 
 }  // namespace qz_test

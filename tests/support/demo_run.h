@@ -1,13 +1,20 @@
 // What the end-to-end tests of the real program share: where the program
-// is, a fresh copy of the demo's data tree to run it in, and reading back
-// the files a run leaves (its script log, its screenshot).
+// is, a fresh copy of the demo's data tree to run it in, reading back the
+// files a run leaves (its script log, its screenshot), and DemoRun, which
+// starts the program on such a copy and waits for its first frame.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/process_runner.h"
+#include "tests/support/script_log_watch.h"
 
 namespace qz_test {
 
@@ -30,5 +37,38 @@ constexpr int kEndedByTestFrames = 18000;
 // frames: its own runtime folder (so the single-instance lock is its own),
 // no sound hardware, messages on stderr instead of boxes.
 std::map<std::string, std::string> DemoRunEnvironment(const std::string& runtimeDir, int frames);
+
+// One headless run of the program on a fresh copy of the demo's data tree,
+// in folders of its own (removed afterwards); a program still running when
+// the run is destroyed is killed. Needs an X display (xvfb-run) and the
+// built data tree.
+class DemoRun {
+public:
+    // Copies the data tree and starts the program, which ends by itself
+    // after `frames` frames.
+    ::testing::AssertionResult Start(int frames = kEndedByTestFrames);
+    // Waits for the game window and then the demo's first frame, which logs
+    // the input devices just before it reads them; watch() goes on from that
+    // line.
+    ::testing::AssertionResult WaitForFirstFrame();
+    // Asks the program to end (SIGTERM) and gives its exit status, or
+    // nothing when it is still running a minute later.
+    std::optional<int> End();
+
+    // The working folder: USRDIR, the script log under Log, screenshots.
+    const std::filesystem::path& dir() const { return dir_; }
+    ChildProcess& program() { return program_; }
+    ScriptLogWatch& watch() { return watch_; }
+    // The game window's X id, once WaitForFirstFrame found it.
+    const std::string& window() const { return window_; }
+
+private:
+    TempDir runtime_;
+    TempDir work_;
+    std::filesystem::path dir_{work_.path()};
+    ChildProcess program_;
+    ScriptLogWatch watch_{program_, dir_};
+    std::string window_;
+};
 
 }  // namespace qz_test

@@ -9,36 +9,22 @@
 
 #include <string>
 
-#include "proj/script/api/script_api.h"
 #include "proj/script/bind/sq_bind.h"
 #include "qzware/scene/node/qz_screen.h"
 #include "qzware/scene/resource/resource_manager.h"
-#include "tests/proj/script/script_snippet.h"
 #include "tests/qzware/scene/font/font_fixture.h"
 #include "tests/support/game_draw_fakes.h"
+#include "tests/support/script_vm_fixture.h"
 
 namespace node_test {
 
-class NodeScriptTest : public ::testing::Test {
+class NodeScriptTest : public qz_test_support::ScriptVmFixture {
 protected:
     void SetUp() override {
         world.MakeTask(false);
-        v = sq_open(1024);
-        Sample::SetSquirrelVM(v);
-        sq_pushroottable(v);
-        Sample::RegisterScriptApi(&world.manager, nullptr);
+        OpenScriptVm(&world.manager, nullptr);
         world.task->Update();
         graphics.ClearCalls();
-    }
-    void TearDown() override {
-        sq_pop(v, 1);
-        Sample::SqBind::ForgetClasses();
-        sq_close(v);
-        Sample::SetSquirrelVM(nullptr);
-        Sample::SetScriptServices(nullptr, nullptr);
-    }
-    script_test::SnippetResult Run(const std::string& script) {
-        return script_test::RunSnippet(v, script.c_str());
     }
     // Runs `script`, which must succeed, and gives its result.
     std::string Value(const std::string& script) {
@@ -90,7 +76,6 @@ protected:
     fonttest::MaterialOwner fonts;
     qz_test_support::RecordingGraphics graphics;
     qz_test_support::GameDrawWorld world{graphics};
-    HSQUIRRELVM v = nullptr;
 };
 
 }  // namespace node_test

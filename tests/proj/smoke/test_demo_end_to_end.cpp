@@ -7,23 +7,15 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/support/demo_run.h"
-#include "tests/support/process_runner.h"
 #include "tests/support/script_log_watch.h"
 #include "tests/support/window_keys.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using qz_test::ChildProcess;
-
-const std::string kProgram = qz_test::ProgramPath();
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr std::size_t kBmpHeader = 54;
@@ -67,27 +59,11 @@ std::string Describe(std::array<int, 3> c) {
 }
 
 TEST(DemoEndToEnd, DrawsItsSceneReadsTheKeyboardAndKeepsAScreenshot) {
-    ASSERT_NE(nullptr, std::getenv("DISPLAY")) << "run under xvfb-run";
-    const fs::path data = fs::path(QZ_BINARY_DIR) / "USRDIR";
-    ASSERT_TRUE(fs::exists(data / "scriptsConv/all.cnut")) << "the demo data tree is not built";
-    qz_test::TempDir runtime;
-    qz_test::TempDir work;
-    const fs::path dir = work.path();
-    qz_test::CopyDemoDataTree(dir);
-
-    ChildProcess game;
-    ASSERT_TRUE(game.Start({kProgram},
-                           qz_test::DemoRunEnvironment(runtime.path(), qz_test::kEndedByTestFrames),
-                           dir.string()));
-    const std::string window = qz_test::WaitForWindow(game, "Vornakle", 30000);
-    ASSERT_FALSE(window.empty()) << "no game window; stderr:\n" << game.Stderr();
-    // The first frame reports the input devices just before it reads them.
-    qz_test::ScriptLogWatch watch(game, dir);
-    ASSERT_TRUE(watch.WaitFor("input: players ", qz_test::kFirstFrameWaitMs))
-        << "the demo never reached its first frame: " << watch.GaveUp() << "; log:\n"
-        << watch.Log() << "stderr:\n"
-        << game.Stderr();
-    qz_test::WindowKeys keys(window);
+    qz_test::DemoRun run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForFirstFrame());
+    qz_test::ScriptLogWatch& watch = run.watch();
+    qz_test::WindowKeys keys(run.window());
     EXPECT_TRUE(keys.HoldUntilLogged("space", watch, "input: space pressed\n"))
         << "space was held, the script never saw it: " << watch.GaveUp() << "; log:\n"
         << watch.Log();
@@ -98,15 +74,15 @@ TEST(DemoEndToEnd, DrawsItsSceneReadsTheKeyboardAndKeepsAScreenshot) {
                                                                << watch.Log();
     EXPECT_TRUE(watch.WaitForAnywhere("save write: error ")) << watch.GaveUp() << "\n"
                                                              << watch.Log();
-    game.Terminate();
-    const auto status = game.Wait(60000);
+    const auto status = run.End();
     ASSERT_TRUE(status.has_value()) << "the run did not end on SIGTERM";
-    EXPECT_EQ(0, *status) << game.Stderr();
+    EXPECT_EQ(0, *status) << run.program().Stderr();
     // Everything the renderer and the demo load at start-up is in the demo's
     // own data tree.
-    EXPECT_EQ(std::string::npos, game.Stderr().find(" not loaded: ")) << game.Stderr();
+    EXPECT_EQ(std::string::npos, run.program().Stderr().find(" not loaded: "))
+        << run.program().Stderr();
 
-    const std::string log = ReadScriptLog(dir);
+    const std::string log = ReadScriptLog(run.dir());
     EXPECT_NE(std::string::npos, log.find("SQUpdate frame 240\n")) << log;
     EXPECT_NE(std::string::npos, log.find("input: players ")) << log;
     EXPECT_NE(std::string::npos, log.find("input: space pressed\n")) << log;
@@ -115,7 +91,7 @@ TEST(DemoEndToEnd, DrawsItsSceneReadsTheKeyboardAndKeepsAScreenshot) {
     EXPECT_NE(std::string::npos, log.find("nodes: buffer demo nodes, caption width ")) << log;
     EXPECT_NE(std::string::npos, log.find(", tile width 64\n")) << log;
 
-    Picture shot{qz_test::ReadFileBytes(dir / "demo_screenshot.bmp")};
+    Picture shot{qz_test::ReadFileBytes(run.dir() / "demo_screenshot.bmp")};
     ASSERT_EQ(kBmpHeader + std::size_t(kWidth) * kHeight * 3, shot.bytes.size());
     struct Probe {
         const char* what;

@@ -4,44 +4,22 @@
 // left, so a slow frame cannot lose a press.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "tests/support/demo_run.h"
-#include "tests/support/process_runner.h"
 #include "tests/support/script_log_watch.h"
 #include "tests/support/window_keys.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using qz_test::ChildProcess;
-
-const std::string kProgram = qz_test::ProgramPath();
 using qz_test::ReadScriptLog;
 
 TEST(DemoTextEntry, TypedTextReachesTheScriptsAndEscapeClosesThePromptNotTheGame) {
-    ASSERT_NE(nullptr, std::getenv("DISPLAY")) << "run under xvfb-run";
-    const fs::path data = fs::path(QZ_BINARY_DIR) / "USRDIR";
-    ASSERT_TRUE(fs::exists(data / "scriptsConv/all.cnut")) << "the demo data tree is not built";
-    qz_test::TempDir runtime;
-    qz_test::TempDir work;
-    const fs::path dir = work.path();
-    qz_test::CopyDemoDataTree(dir);
-
-    ChildProcess game;
-    ASSERT_TRUE(game.Start({kProgram},
-                           qz_test::DemoRunEnvironment(runtime.path(), qz_test::kEndedByTestFrames),
-                           dir.string()));
-    const std::string window = qz_test::WaitForWindow(game, "Vornakle", 30000);
-    ASSERT_FALSE(window.empty()) << "no game window; stderr:\n" << game.Stderr();
-    qz_test::ScriptLogWatch watch(game, dir);
-    ASSERT_TRUE(watch.WaitFor("input: players ", qz_test::kFirstFrameWaitMs))
-        << "the demo never reached its first frame; log:\n"
-        << watch.Log() << "stderr:\n"
-        << game.Stderr();
-    qz_test::WindowKeys keys(window);
+    qz_test::DemoRun run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForFirstFrame());
+    qz_test::ScriptLogWatch& watch = run.watch();
+    qz_test::WindowKeys keys(run.window());
 
     // The prompt is open before the name is typed; Enter closes it.
     ASSERT_TRUE(keys.HoldUntilLogged("n", watch, "keyboard: opened, state 1\n"))
@@ -60,15 +38,14 @@ TEST(DemoTextEntry, TypedTextReachesTheScriptsAndEscapeClosesThePromptNotTheGame
     for (int line = 0; line < 2; ++line) {
         EXPECT_TRUE(watch.WaitFor("SQUpdate frame ")) << "the game ended with the prompt; log:\n"
                                                       << watch.Log() << "stderr:\n"
-                                                      << game.Stderr();
+                                                      << run.program().Stderr();
     }
-    EXPECT_TRUE(game.Running()) << "the game ended with the prompt";
+    EXPECT_TRUE(run.program().Running()) << "the game ended with the prompt";
 
-    game.Terminate();
-    const auto exit = game.Wait(60000);
+    const auto exit = run.End();
     ASSERT_TRUE(exit.has_value()) << "the run did not end on SIGTERM";
-    EXPECT_EQ(0, *exit) << game.Stderr();
-    const std::string log = ReadScriptLog(dir);
+    EXPECT_EQ(0, *exit) << run.program().Stderr();
+    const std::string log = ReadScriptLog(run.dir());
     EXPECT_NE(std::string::npos, log.find("keyboard: opened, state 1\n")) << log;
     EXPECT_NE(std::string::npos, log.find("keyboard: closed, text 'Ann '\n")) << log;
     EXPECT_NE(std::string::npos, log.find("keyboard: closed, text ''\n")) << log;

@@ -7,19 +7,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/support/demo_run.h"
-#include "tests/support/process_runner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kProgram = qz_test::ProgramPath();
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr std::size_t kBmpHeader = 54;
@@ -27,26 +23,19 @@ constexpr std::size_t kBmpHeader = 54;
 using qz_test::ReadScriptLog;
 
 TEST(DemoMovie, TheScreenshotShowsTheMovieFrameUprightInItsSprite) {
-    ASSERT_NE(nullptr, std::getenv("DISPLAY")) << "run under xvfb-run";
-    const fs::path data = fs::path(QZ_BINARY_DIR) / "USRDIR";
-    ASSERT_TRUE(fs::exists(data / "movie/demo.wmv")) << "the demo data tree is not built";
-    qz_test::TempDir runtime;
-    qz_test::TempDir work;
-    const fs::path dir = work.path();
-    qz_test::CopyDemoDataTree(dir);
-
-    qz_test::ChildProcess game;
-    ASSERT_TRUE(
-        game.Start({kProgram}, qz_test::DemoRunEnvironment(runtime.path(), 120), dir.string()));
-    const auto status = game.Wait(120000);
+    ASSERT_TRUE(fs::exists(fs::path(QZ_BINARY_DIR) / "USRDIR/movie/demo.wmv"))
+        << "the demo data tree is not built";
+    qz_test::DemoRun run;
+    ASSERT_TRUE(run.Start(120));
+    const auto status = run.program().Wait(120000);
     ASSERT_TRUE(status.has_value()) << "the run did not end after its frames";
-    EXPECT_EQ(0, *status) << game.Stderr();
+    EXPECT_EQ(0, *status) << run.program().Stderr();
 
-    const std::string log = ReadScriptLog(dir);
+    const std::string log = ReadScriptLog(run.dir());
     EXPECT_NE(std::string::npos, log.find("movie: demo.wmv playing at frame ")) << log;
     ASSERT_NE(std::string::npos, log.find("screenshot demo_screenshot.bmp at frame 90\n")) << log;
 
-    const auto shot = qz_test::ReadFileBytes(dir / "demo_screenshot.bmp");
+    const auto shot = qz_test::ReadFileBytes(run.dir() / "demo_screenshot.bmp");
     ASSERT_EQ(kBmpHeader + std::size_t(kWidth) * kHeight * 3, shot.size());
     const auto rgb = [&](int x, int y) {
         const std::size_t at = kBmpHeader + std::size_t(kHeight - 1 - y) * kWidth * 3 + x * 3;

@@ -5,19 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "proj/nodes/sq_font.h"
 #include "proj/nodes/sq_material.h"
 #include "proj/nodes/sq_sprite.h"
 #include "proj/nodes/sq_sprite_buffer.h"
 #include "qzware/common/qz_mem.h"
-#include "qzware/scene/font/bitmap_font.h"
 #include "qzware/scene/interface/iqz_texture.h"
-#include "qzware/scene/material/qz_material.h"
 #include "qzware/scene/resource/resource_manager.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/white_page_font.h"
 
 namespace {
 
@@ -35,32 +32,11 @@ struct Probe {
     int r, g, b;
 };
 
-// A one-glyph font ("A": 20 x 24, advance 30, base 24) on a white page.
-class WhitePageFont : public acGraphics::IFontOwner {
-public:
-    bool ReadFontFile(const std::string&, std::vector<std::uint8_t>& bytes) override {
-        const std::string text =
-            "common lineHeight=32 base=24 scaleW=1 scaleH=1 pages=1 packed=0\n"
-            "page id=0 file=\"white.tga\"\n"
-            "char id=65 x=0 y=0 width=20 height=24 xoffset=0 yoffset=0 xadvance=30 page=0\n";
-        bytes.assign(text.begin(), text.end());
-        return true;
-    }
-    acGraphics::SFontPage LoadFontPage(const std::string&) override {
-        acGraphics::SFontPage page;
-        page.texture = white.get();
-        page.material = std::make_shared<QZW::CQzMaterial>(1);
-        page.material->SetTexture(0, page.texture);
-        return page;
-    }
-    std::unique_ptr<QZW::IQzTexture> white{gl_test::MakeTexel(255, 255, 255, 255)};
-};
-
 TEST(NodePixels, ABatchedSpriteTreeAndTextLandWhereTheirNodesSay) {
     QZW::Win::CQzGraphicsGL2* g = gl_test::Renderer();
     ASSERT_NE(g, nullptr);
     ASSERT_TRUE(QzMemManagerCreate());
-    WhitePageFont owner;
+    gl_test::WhitePageFont owner;
     QZW::CResourceManager::GetInstance()->SetServices(g, &owner);
     {
         std::unique_ptr<QZW::IQzTexture> red(gl_test::MakeTexel(255, 0, 0, 255));

@@ -14,7 +14,6 @@
 #include "proj/game/game_draw_task.h"
 #include "proj/nodes/sq_material.h"
 #include "proj/script/api/api_projection.h"
-#include "proj/script/api/script_api.h"
 #include "proj/script/bind/sq_bind.h"
 #include "qzware/scene/material/qz_material.h"
 #include "qzware/scene/mesh/qz_mesh.h"
@@ -23,6 +22,7 @@
 #include "qzware/scene/sprite/qz_sprite_list.h"
 #include "tests/proj/script/script_snippet.h"
 #include "tests/support/game_draw_fakes.h"
+#include "tests/support/script_vm_fixture.h"
 #include "tests/support/sized_texture.h"
 
 namespace {
@@ -31,28 +31,18 @@ using qz_test_support::GameDrawWorld;
 using qz_test_support::RecordingGraphics;
 using Sample::CGameDrawTask;
 
-class DrawApiTest : public ::testing::Test {
+class DrawApiTest : public qz_test_support::ScriptVmFixture {
 protected:
     void SetUp() override {
         world.MakeTask(true);
         Sample::ResetProjectionMatrices();
-        v = sq_open(1024);
-        Sample::SetSquirrelVM(v);
-        sq_pushroottable(v);
-        Sample::RegisterScriptApi(&world.manager, nullptr);
+        OpenScriptVm(&world.manager, nullptr);
         world.task->Update();
         graphics.ClearCalls();
     }
     void TearDown() override {
-        sq_pop(v, 1);
-        Sample::SqBind::ForgetClasses();
-        sq_close(v);
-        Sample::SetSquirrelVM(nullptr);
-        Sample::SetScriptServices(nullptr, nullptr);
+        CloseScriptVm();
         Sample::ResetProjectionMatrices();
-    }
-    script_test::SnippetResult Run(const char* script) {
-        return script_test::RunSnippet(v, script);
     }
     // What the scripts left in the layers and asked of the renderer.
     std::string Effects() {
@@ -99,7 +89,6 @@ protected:
 
     RecordingGraphics graphics;
     GameDrawWorld world{graphics};
-    HSQUIRRELVM v = nullptr;
 };
 
 struct Case {

@@ -17,12 +17,12 @@
 #include "proj/script/api/net_key_buffer.h"
 #include "proj/script/api/script_api.h"
 #include "proj/script/bind/script_function_table.h"
-#include "proj/script/bind/sq_bind.h"
 #include "qzware/scene/interface/iqz_texture.h"
 #include "qzware/scene/task/qz_draw_task.h"
 #include "qzware/win/app/qz_window.h"
 #include "tests/proj/script/api/script_api_fakes.h"
 #include "tests/proj/script/script_snippet.h"
+#include "tests/support/script_vm_fixture.h"
 
 namespace {
 
@@ -322,7 +322,7 @@ const ExpectedClass kNodeClasses[] = {
 // Pad 0 holds A and B, B just pressed; the keyboard's first key set (player
 // 1) holds W and U, U just pressed; player 2's key set is idle. Network entry 2 holds 0x0101 after
 // 0x0001.
-class ScriptApiTest : public ::testing::Test {
+class ScriptApiTest : public qz_test_support::ScriptVmFixture {
 protected:
     void SetUp() override {
         platform::debug::set_sink([this](const std::string& s) {
@@ -350,18 +350,11 @@ protected:
         Sample::ClearNetKeyBuffer();
         *Sample::GetNetKeyEntry(2) = Sample::NetKeyEntry{0x0101, 0x0001};
 
-        v = sq_open(1024);
-        Sample::SetSquirrelVM(v);
-        sq_pushroottable(v);
-        Sample::RegisterScriptApi(&manager, &control);
+        OpenScriptVm(&manager, &control);
         log.clear();
     }
     void TearDown() override {
-        sq_pop(v, 1);
-        Sample::SqBind::ForgetClasses();
-        sq_close(v);
-        Sample::SetSquirrelVM(nullptr);
-        Sample::SetScriptServices(nullptr, nullptr);
+        CloseScriptVm();
         Sample::SetNetKeyOnline(false);
         Sample::ClearNetKeyBuffer();
         QZW::Win::CQzWindowManager::GetInstance().windows.clear();
@@ -382,7 +375,6 @@ protected:
     QZW::Win::CQzPadReader reader;
     FakeGameManager manager{log, &reader};
     FakeGameControl control{log};
-    HSQUIRRELVM v = nullptr;
 };
 
 TEST_F(ScriptApiTest, RegistersTheTablesNamesAndParameterCountsInOrder) {

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "qzware/scene/font/bitmap_font.h"
 #include "qzware/scene/interface/iqz_texture.h"
@@ -16,6 +14,7 @@
 #include "qzware/scene/node/qz_node.h"
 #include "qzware/scene/sprite/qz_sprite.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/white_page_font.h"
 
 namespace {
 
@@ -45,31 +44,6 @@ void BeginTarget0(QZW::Win::CQzGraphicsGL2* g) {
     g->SetViewport(0, 0, 1280, 720, 0.1f, 1000.0f);
     g->SetOrthoProjection();
 }
-
-// A one-glyph text font ("A": 20 x 24, advance 30, base 24) whose page is a
-// white texel, served the way the engine draw task serves real fonts.
-class WhitePageFont : public acGraphics::IFontOwner {
-public:
-    bool ReadFontFile(const std::string&, std::vector<std::uint8_t>& bytes) override {
-        const std::string text =
-            "info face=\"T\" size=24\n"
-            "common lineHeight=32 base=24 scaleW=1 scaleH=1 pages=1 packed=0\n"
-            "page id=0 file=\"white.tga\"\n"
-            "chars count=1\n"
-            "char id=65 x=0 y=0 width=20 height=24 xoffset=0 yoffset=0 xadvance=30 page=0 "
-            "chnl=15\n";
-        bytes.assign(text.begin(), text.end());
-        return true;
-    }
-    acGraphics::SFontPage LoadFontPage(const std::string&) override {
-        acGraphics::SFontPage page;
-        page.texture = white.get();
-        page.material = std::make_shared<QZW::CQzMaterial>(1);
-        page.material->SetTexture(0, page.texture);
-        return page;
-    }
-    std::unique_ptr<QZW::IQzTexture> white{gl_test::MakeTexel(255, 255, 255, 255)};
-};
 
 TEST(DrawablePixels, SpriteAndLineLandWhereTheirGeometrySays) {
     QZW::Win::CQzGraphicsGL2* g = gl_test::Renderer();
@@ -113,7 +87,7 @@ TEST(DrawablePixels, TextAndMeshLandWhereTheirLayoutSays) {
 
     // "AA" on the baseline y = 400 from x = 100: glyphs cover x 100-120 and
     // 130-150, y 376-400 (top = baseline - base).
-    WhitePageFont owner;
+    gl_test::WhitePageFont owner;
     acGraphics::CBitmapFont font;
     ASSERT_EQ(1, font.Init(&owner, "font/t.fnt"));
     QZW::CQzMesh text;
