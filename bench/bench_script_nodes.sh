@@ -50,7 +50,7 @@ run() {
 printf "%-7s %-9s %14s %14s\n" mode llvmpipe "CPU ms/frame" "peak RSS MiB"
 for threads in 0 ""; do
   for mode in batch append; do
-    read -r u1 s1 m1 < <(run "$mode" 1 "$threads")
+    read -r u1 s1 _ < <(run "$mode" 1 "$threads")
     read -r un sn mn < <(run "$mode" "$frames" "$threads")
     per=$(echo "scale=3; (($un + $sn) - ($u1 + $s1)) * 1000 / ($frames - 1)" | bc)
     printf "%-7s %-9s %14s %14s\n" "$mode" "${threads:-default}" "$per" "$((mn / 1024))"

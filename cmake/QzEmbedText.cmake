@@ -23,5 +23,7 @@ inline constexpr const char kText[] = R\"qzembed(${text})qzembed\";
 
 }  // namespace ${NAMESPACE}
 ")
+# cmake-lint: disable=E1126
+# (cmake-lint predates file(COPY_FILE), new in CMake 3.21.)
 file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
 file(REMOVE ${OUTPUT}.new)

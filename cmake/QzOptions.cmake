@@ -5,6 +5,13 @@ target_compile_options(qz_options INTERFACE
   -Wall -Wextra -Wno-unused-parameter -ffp-contract=off -fno-fast-math)
 target_include_directories(qz_options INTERFACE ${PROJECT_SOURCE_DIR})
 
+# Warnings fail the build in the builds the scripts make (clang, as they
+# configure it); off by default so another compiler's new warnings do not
+# stop a developer's build. Applies to every target defined after this.
+if(QZ_WERROR)
+  set(CMAKE_COMPILE_WARNING_AS_ERROR ON)
+endif()
+
 if(QZ_SANITIZE)
   set(QZ_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer
       -fno-sanitize-recover=undefined)

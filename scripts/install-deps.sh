@@ -18,6 +18,8 @@ packages=(
   xfonts-base
   redis-server libhiredis-dev libsodium-dev
   libfreetype-dev fonts-dejavu-core
+  # checks of the shell, CMake and Lua files (scripts/check-scripts.sh)
+  shellcheck cmake-format lua-check
 )
 squirrel_packages=(libsquirrel3-0 libsquirrel-dev squirrel3)
 
@@ -45,8 +47,7 @@ if [ -n "$need" ]; then
 fi
 
 if [ -n "$need_sq" ]; then
-  # shellcheck disable=SC2086
-  if ! "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends ${squirrel_packages[*]} 2>/dev/null; then
+  if ! "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${squirrel_packages[@]}" 2>/dev/null; then
     work=$(mktemp -d)
     chmod 755 "$work"
     trap 'rm -rf "$work"' EXIT

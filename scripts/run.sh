@@ -7,7 +7,8 @@ bash "$root/scripts/install-deps.sh"
 
 build=${QZ_RUN_BUILD:-$root/build/release}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQZ_BUILD_TESTS=OFF >/dev/null
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQZ_BUILD_TESTS=OFF \
+  -DQZ_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 cd "$build"

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs them headless (Xvfb with Mesa's llvmpipe, SDL's dummy audio driver),
-# then the layout and format checks, the threaded tests (test folders whose
+# Runs the checks that need no build (layout, C++ format, shell, CMake and
+# Lua files), then builds the tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs them headless (Xvfb with Mesa's
+# llvmpipe, SDL's dummy audio driver), the threaded tests (test folders whose
 # LABELS file says "tsan") again under ThreadSanitizer, and a short run of
-# every fuzzer.
+# every fuzzer. Every build treats compiler warnings as errors.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
+
+bash "$root/scripts/check-layout.sh"
+bash "$root/scripts/check-format.sh"
+bash "$root/scripts/check-scripts.sh"
 
 # sanitizer_options NAME OURS KEY...: OURS, then whatever the variable NAME
 # already holds. Inherited options are added, never put in place of ours: one
@@ -34,11 +39,8 @@ sanitizer_options() {
 build=${QZ_TEST_BUILD:-$root/build/test}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DQZ_SANITIZE=ON -DQZ_BUILD_TESTS=ON -DQZ_BUILD_FUZZERS=OFF >/dev/null
+  -DQZ_SANITIZE=ON -DQZ_BUILD_TESTS=ON -DQZ_BUILD_FUZZERS=OFF -DQZ_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
-
-bash "$root/scripts/check-layout.sh"
-bash "$root/scripts/check-format.sh"
 
 export SDL_AUDIODRIVER=dummy
 export LIBGL_ALWAYS_SOFTWARE=1
@@ -55,12 +57,13 @@ export DBUS_SESSION_BUS_ADDRESS=${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexiste
 # check then crashes scanning that range ("Tracer caught signal 11") in a rare
 # run. Without the interceptor dynamic TLS is not scanned, which no block of
 # ours depends on.
-export ASAN_OPTIONS=$(sanitizer_options ASAN_OPTIONS "intercept_tls_get_addr=0" \
+ASAN_OPTIONS=$(sanitizer_options ASAN_OPTIONS "intercept_tls_get_addr=0" \
   intercept_tls_get_addr)
-export LSAN_OPTIONS=$(sanitizer_options LSAN_OPTIONS \
+LSAN_OPTIONS=$(sanitizer_options LSAN_OPTIONS \
   "suppressions=$root/tests/lsan.supp:print_suppressions=1" suppressions)
-export UBSAN_OPTIONS=$(sanitizer_options UBSAN_OPTIONS "print_stacktrace=1:halt_on_error=1" \
+UBSAN_OPTIONS=$(sanitizer_options UBSAN_OPTIONS "print_stacktrace=1:halt_on_error=1" \
   halt_on_error)
+export ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 xvfb-run -a -s "-screen 0 1920x1200x24" \
   ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" -LE Stress
 
@@ -69,7 +72,7 @@ xvfb-run -a -s "-screen 0 1920x1200x24" \
 tsan_build=${QZ_TSAN_BUILD:-$root/build/tsan}
 cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DQZ_SANITIZE_THREAD=ON -DQZ_BUILD_TESTS=ON -DQZ_BUILD_FUZZERS=OFF >/dev/null
+  -DQZ_SANITIZE_THREAD=ON -DQZ_BUILD_TESTS=ON -DQZ_BUILD_FUZZERS=OFF -DQZ_WERROR=ON >/dev/null
 cmake --build "$tsan_build" -j "$(nproc)" --target qz_tsan_tests
 TSAN_OPTIONS=$(sanitizer_options TSAN_OPTIONS \
   "halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp" \
@@ -82,6 +85,7 @@ TSAN_OPTIONS=$(sanitizer_options TSAN_OPTIONS \
 fuzz_build=${QZ_FUZZ_BUILD:-$root/build/fuzz}
 cmake -S "$root" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DQZ_SANITIZE=ON -DQZ_BUILD_TESTS=ON -DQZ_BUILD_FUZZERS=ON -DQZ_FUZZ_COVERAGE=ON >/dev/null
+  -DQZ_SANITIZE=ON -DQZ_BUILD_TESTS=ON -DQZ_BUILD_FUZZERS=ON -DQZ_FUZZ_COVERAGE=ON \
+  -DQZ_WERROR=ON >/dev/null
 cmake --build "$fuzz_build" -j "$(nproc)" --target qz_fuzzers
 bash "$root/scripts/run-fuzzers.sh" "$fuzz_build/fuzz"

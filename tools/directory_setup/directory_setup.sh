@@ -111,6 +111,7 @@ loopback_only() {
 }
 
 account_number() {
+  # shellcheck disable=SC2015 # die exits, so it runs only when a test fails
   [[ ${1:-} =~ ^[1-9][0-9]*$ ]] && [ "${#1}" -le 10 ] && [ "$1" -le 4294967295 ] ||
     die "\"${1:-}\" is not an account number (1 to 4294967295)"
   printf '%s\n' "$1"

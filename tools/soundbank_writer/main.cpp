@@ -40,10 +40,11 @@ int main(int argc, char** argv) {
                             {{1, kRate, xact::SineTone(880.0, 120, kRate, 12000)},
                              {1, kRate, xact::SineTone(440.0, 300, kRate, 12000)}});
     const xact::Bytes music = xact::WriteWaveBank("Stream Wave Bank", true, {{1, kRate, Music()}});
-    const xact::Bytes cues = xact::WriteSoundBank("Sound Bank", {"Wave Bank", "Stream Wave Bank"},
-                                                  {{"se_click", kSe, 0, 0, false, 0, 0},
-                                                   {"bgm_demo", kBgm, 1, 0, true, 0, 0},
-                                                   {"se_limited", kSe, 0, 1, false, 1, 0}});
+    const xact::Bytes cues = xact::WriteSoundBank(
+        "Sound Bank", {"Wave Bank", "Stream Wave Bank"},
+        {{.name = "se_click", .category = kSe},
+         {.name = "bgm_demo", .category = kBgm, .waveBank = 1, .loop = true},
+         {.name = "se_limited", .category = kSe, .wave = 1, .instanceLimit = 1}});
     const bool ok = xact::SaveFile(dir + "/qzl3.xgs", settings) &&
                     xact::SaveFile(dir + "/Wave Bank.xwb", effects) &&
                     xact::SaveFile(dir + "/Stream Wave Bank.xwb", music) &&

@@ -16,10 +16,10 @@ std::uint32_t Read32(const xact::Bytes& b, std::size_t at) {
 }
 
 TEST(XactWriter, RefusesASimpleCueAfterAComplexOneAndUnwritableWaves) {
-    EXPECT_THROW(
-        xact::WriteSoundBank("b", {"w"},
-                             {{"limited", 0, 0, 0, false, 1, 0}, {"simple", 0, 0, 0, false, 0, 0}}),
-        std::invalid_argument);
+    EXPECT_THROW(xact::WriteSoundBank("b", {"w"},
+                                      {{.name = "limited", .category = 0, .instanceLimit = 1},
+                                       {.name = "simple", .category = 0}}),
+                 std::invalid_argument);
     EXPECT_THROW(xact::WriteWaveBank("w", false, {{0, 44100, {}}}), std::invalid_argument);
     EXPECT_THROW(xact::WriteWaveBank("w", false, {{2, 44100, {1, 2, 3}}}), std::invalid_argument);
     EXPECT_THROW(xact::WriteWaveBank(std::string(64, 'n'), false, {}), std::invalid_argument);

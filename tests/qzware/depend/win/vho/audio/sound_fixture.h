@@ -30,11 +30,12 @@ inline SoundFiles MakeSoundFiles() {
                                    {1, rate, xact::SineTone(500.0, 2000, rate, 12000)}});
     f.stream = xact::WriteWaveBank("Stream Wave Bank", true,
                                    {{1, rate, xact::SineTone(300.0, 1500, rate, 12000)}});
-    f.sounds = xact::WriteSoundBank("Sound Bank", {"Wave Bank", "Stream Wave Bank"},
-                                    {{"se_short", 2, 0, 0, false, 0, 0},
-                                     {"se_long", 2, 0, 1, false, 0, 0},
-                                     {"bgm_loop", 3, 1, 0, true, 0, 0},
-                                     {"se_limited", 2, 0, 1, false, 1, 0}});
+    f.sounds = xact::WriteSoundBank(
+        "Sound Bank", {"Wave Bank", "Stream Wave Bank"},
+        {{.name = "se_short", .category = 2},
+         {.name = "se_long", .category = 2, .wave = 1},
+         {.name = "bgm_loop", .category = 3, .waveBank = 1, .loop = true},
+         {.name = "se_limited", .category = 2, .wave = 1, .instanceLimit = 1}});
     return f;
 }
 
