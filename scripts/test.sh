@@ -2,9 +2,9 @@
 # Runs the checks that need no build (layout, C++ format, shell, CMake and
 # Lua files), then builds the tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs them headless (Xvfb with Mesa's
-# llvmpipe, SDL's dummy audio driver), the threaded tests (test folders whose
-# LABELS file says "tsan") again under ThreadSanitizer, and a short run of
-# every fuzzer. Every build treats compiler warnings as errors.
+# llvmpipe, SDL's dummy audio driver), the threaded tests (test programs
+# labelled "tsan" in tests/programs.cmake) again under ThreadSanitizer, and a
+# short run of every fuzzer. Every build treats compiler warnings as errors.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/online/online_loopback.h"
-#include "tests/qzware/depend/win/vho/steam/steam_fixture.h"
+#include "tests/qzware/depend/win/vho/steam_fixture.h"
 
 namespace {
 

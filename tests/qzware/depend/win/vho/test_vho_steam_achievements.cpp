@@ -10,7 +10,7 @@
 #include "qzware/depend/win/vho/vho_steam.h"
 #include "qzware/depend/win/vho/vho_steam_voice_chat.h"
 #include "qzware/win/app/qz_achievement_win.h"
-#include "tests/qzware/depend/win/vho/steam/steam_fixture.h"
+#include "tests/qzware/depend/win/vho/steam_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/qzware/depend/win/vho/steam/steam_fixture.h"
+#include "tests/qzware/depend/win/vho/steam_fixture.h"
 
 namespace {
 
