@@ -4,7 +4,8 @@
 # - inside platform/, the Redis/UDP online backend's files (those including
 #   hiredis, libsodium, socket headers or its UDP layer) outside
 #   platform/online/redis/;
-# - getenv called outside platform/settings/ (tests may read their own).
+# - getenv called outside platform/settings/ (tests may read their own);
+# - a source folder holding more than 45 files directly.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -36,5 +37,12 @@ report "the Redis/UDP online backend's files outside platform/online/redis/" "$h
 hits=$(grep -rnE '(^|[^[:alnum:]_])(SDL_|secure_)?getenv[[:space:]]*\(' "${sources[@]}" \
   qzware proj platform tools demo bench 2>/dev/null | grep -v '^platform/settings/' || true)
 report "environment read outside platform/settings/ (use platform::settings)" "$hits"
+
+# A source folder that holds more files than this is split by job into
+# subfolders (each folder a job: qzware/scene/font, qzware/win/gl, ...).
+max_files=45
+hits=$(git ls-files qzware proj platform tools demo | xargs -n1 dirname | sort | uniq -c |
+  awk -v max="$max_files" '$1 > max { print $2 ": " $1 " files" }')
+report "source folders with more than $max_files files directly (split them by job)" "$hits"
 
 exit "$failed"
