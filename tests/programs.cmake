@@ -18,7 +18,9 @@ qz_test_program(test_platform LABELS tsan RESOURCE_LOCK program_window
     platform/window/test_message_queue.cpp platform/window/test_vk_map.cpp
     platform/window/test_window_sdl.cpp platform/window/test_window_sdl_events.cpp)
 qz_test_program(test_platform_movie LABELS movie tsan)
-qz_test_program(test_platform_online LABELS online tsan TIMEOUT 300)
+qz_test_program(test_platform_online LABELS online tsan TIMEOUT 300
+  FILES platform/online/test_online_loopback.cpp platform/online/redis/test_online_datagram.cpp
+    platform/online/redis/test_online_offline.cpp platform/online/redis/test_online_registry.cpp)
 qz_test_program(test_platform_online_redis LABELS online tsan TIMEOUT 300)
 qz_test_program(test_proj_demo_online LABELS online program RESOURCE_LOCK program_window
   RUN_SERIAL TIMEOUT 300)
