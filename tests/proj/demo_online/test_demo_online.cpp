@@ -5,15 +5,24 @@
 // while the directory is killed and started again and a third instance looks
 // for a room: the locked one is not found, and the match goes on. The test
 // ends the three programs once it has seen all that; each exits cleanly.
+// And a third player holding a directory user of its own tries to write
+// every key of the other two's room and presences and calls every function
+// with their keys mid-match: it is refused every time, and the two play
+// their match to the same end with the same presses, the host unchanged and
+// nobody gone.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/netcheck/netcheck.h"
+#include "platform/online/online_ids.h"
 #include "tests/platform/online/redis/redis_fixture.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/process_runner.h"
@@ -50,10 +59,12 @@ struct Instance {
 
     // Logs in as the player user of `account`, whose password the test gave
     // it when it added the user.
-    bool Start(const redis_test::RedisServer& redis, int account, const std::string& name) {
+    bool Start(const redis_test::RedisServer& redis, int account, const std::string& name,
+               bool autoplay = false) {
         qz_test::CopyDemoDataTree(work.path());
         return game.Start({qz_test::ProgramPath()},
                           {{"XDG_RUNTIME_DIR", runtime.path()},
+                           {"QZ_DEMO_AUTOPLAY", autoplay ? "1" : "0"},
                            {"SDL_AUDIODRIVER", "dummy"},
                            {"QZ_NO_MESSAGE_BOX", "1"},
                            {"QZ_QUIT_AFTER_FRAMES", std::to_string(qz_test::kEndedByTestFrames)},
@@ -153,6 +164,109 @@ TEST(DemoOnline, OneInstanceHostsAndTheOtherJoinsAndBothFinishTheMatch) {
     for (const std::string& log : {a, b}) {
         EXPECT_NE(std::string::npos, log.find("online: match starts with 2 players\n")) << log;
         EXPECT_NE(std::string::npos, log.find("online: match over at frame")) << log;
+    }
+}
+
+// The press lines of a log, and the frame its match ended at (-1: none).
+std::set<std::string> Presses(const std::string& log) {
+    std::set<std::string> out;
+    const std::regex line("online: battler [0-3] pressed [0-9]+ at frame [0-9]+");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator();
+         ++it) {
+        out.insert(it->str());
+    }
+    return out;
+}
+
+int MatchEnd(const std::string& log) {
+    std::smatch m;
+    return std::regex_search(log, m, std::regex("online: match over at frame ([0-9]+)\n"))
+               ? std::stoi(m[1].str())
+               : -1;
+}
+
+TEST(DemoOnline, APlayerWithAUserOfItsOwnChangesNothingOfAnotherPlayersRoomOrMatch) {
+    ASSERT_NE(nullptr, std::getenv("DISPLAY")) << "run under xvfb-run";
+    if (!platform::netcheck::is_connected()) {
+        QZ_SKIP_UNLESS_CI("no network interface besides loopback is up: the sign-in waits for one");
+    }
+    redis_test::RedisServer redis;
+    if (!redis.installed()) {
+        QZ_SKIP_UNLESS_CI("redis-server is not installed");
+    }
+    ASSERT_TRUE(redis.ready()) << "redis-server did not answer PING on " << redis.address();
+    ASSERT_TRUE(PrepareForPlayers(redis));
+    Instance host, guest;
+    ASSERT_TRUE(host.Start(redis, 2101, "Alice", true));
+    ASSERT_TRUE(WaitForLine(host, "online: hosting a room for 4\n", qz_test::kFirstFrameWaitMs))
+        << host.watch.GaveUp() << "\n"
+        << host.Log();
+    ASSERT_TRUE(guest.Start(redis, 2102, "Bob", true));
+    ASSERT_TRUE(WaitForLine(host, "online: match starts with 2 players\n"))
+        << host.watch.GaveUp() << "\n"
+        << host.Log();
+
+    // player-2103, with what it can read of the directory.
+    const std::string alice = std::to_string(platform::online::individual_id(2101));
+    const std::string bob = std::to_string(platform::online::individual_id(2102));
+    auto key = [](const std::string& id, const char* what) {
+        return "'vk:{" + id + "}:" + what + "'";
+    };
+    const std::string lobby = redis.Cli("HGET " + key(alice, "room") + " lobby");
+    ASSERT_FALSE(lobby.empty());
+    const std::string room = lobby.substr(0, lobby.find('\n'));
+    std::vector<std::string> attempts;
+    for (const std::string& id : {alice, bob}) {
+        const std::string p = key(id, "presence"), r = key(id, "room");
+        for (const std::string& k : {p, r}) {
+            for (const std::string& write :
+                 {"HSET " + k + " members " + bob, "HSET " + k + " d:invalid_lobby 1",
+                  "HSET " + k + " members '" + alice + " " + bob + " 1 2'",
+                  "HDEL " + k + " members", "DEL " + k, "PEXPIRE " + k + " 1", "PERSIST " + k,
+                  "SET " + k + " x"}) {
+                attempts.push_back(write);
+            }
+        }
+        attempts.push_back("FCALL vk_room_write 2 " + r + " " + p + " 60000 " + room + " 4 99 '" +
+                           bob + "'");
+        attempts.push_back("FCALL vk_room_drop 1 " + r + " " + room);
+        attempts.push_back("FCALL vk_register 2 " + p + " " + r + " 127.0.0.1:9 9 Evil " +
+                           std::string(64, 'a') + " 60000");
+        attempts.push_back("FCALL vk_remove_presence 1 " + p + " 9 " + std::string(64, 'a'));
+    }
+    attempts.push_back("ZREM vk:roster " + alice);
+    int refused = 0;
+    std::string answers;
+    for (const std::string& attempt : attempts) {
+        const std::string answer = redis.CliAs("player-2103", PlayerPassword(2103), attempt);
+        refused += answer.find("NOPERM") != std::string::npos ? 1 : 0;
+        answers += attempt + " -> " + answer;
+    }
+    const bool midMatch = host.Log().find("online: match over") == std::string::npos;
+
+    EXPECT_TRUE(WaitForLine(host, "online: match over at frame")) << host.watch.GaveUp() << "\n"
+                                                                  << host.Log();
+    EXPECT_TRUE(WaitForLine(guest, "online: match over at frame")) << guest.watch.GaveUp() << "\n"
+                                                                   << guest.Log();
+    for (Instance* i : {&host, &guest}) {
+        i->game.Terminate();
+    }
+    for (Instance* i : {&host, &guest}) {
+        const auto status = i->game.Wait(60000);
+        ASSERT_TRUE(status.has_value()) << "the run did not end on SIGTERM";
+        EXPECT_EQ(0, *status) << i->game.Stderr();
+    }
+    const std::string a = host.Log(), b = guest.Log();
+    const std::string out = host.game.Stdout() + guest.game.Stdout();
+    EXPECT_EQ(int(attempts.size()), refused) << answers;
+    EXPECT_TRUE(midMatch) << "the attempts came after the match: " << a;
+    EXPECT_EQ(600, MatchEnd(a)) << a;
+    EXPECT_EQ(MatchEnd(a), MatchEnd(b)) << b;
+    EXPECT_FALSE(Presses(a).empty()) << a;
+    EXPECT_EQ(Presses(a), Presses(b)) << "the two played other presses";
+    for (const char* line : {"took over as host", "replaced as host", "new host", " left",
+                             "hosts room", "is hosted by member", "games differ"}) {
+        EXPECT_EQ(std::string::npos, out.find(line)) << line << " in:\n" << out;
     }
 }
 
