@@ -82,6 +82,7 @@ public:
     static constexpr std::size_t kMaxDataPairs = 256;
     static constexpr std::size_t kMaxDataKey = 255;
     static constexpr std::size_t kMaxDataValue = 8192;
+    static constexpr std::size_t kMaxDataBytes = 16384;  // keys and values in all
 
     Directory(std::string host, std::uint16_t port, std::string prefix, std::uint32_t timeout_ms);
     ~Directory();

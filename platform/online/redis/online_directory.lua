@@ -21,17 +21,20 @@
 -- Every function but vk_version answers {result, repairs}: repairs names each
 -- key it found unreadable and replaced, so the caller can say so once.
 -- Raise the version with every change, so programs notice an older library.
-local LIBRARY_VERSION = 2
+local LIBRARY_VERSION = 3
 
 local MAX_TTL_MS = 60000
 local MAX_MEMBERS = 250
 local MAX_DATA_PAIRS = 256
 local MAX_DATA_KEY = 255
 local MAX_DATA_VALUE = 8192
+-- A room's lobby data in all (keys and values), so that a search, which
+-- reads up to a thousand rooms, reads a bounded amount.
+local MAX_DATA_BYTES = 16384
 local MAX_TEXT = 256  -- endpoint, name, key, member list entries
 -- What a room or a presence may take in memory before a reader refuses it
 -- (a room written through vk_room_write stays well below).
-local MAX_ROOM_BYTES = 262144
+local MAX_ROOM_BYTES = 65536
 local MAX_PRESENCE_BYTES = 4096
 local MAX_ROSTER_SLICE = 512
 
@@ -143,9 +146,14 @@ register('vk_room_write', {}, function(keys, args)
     return refuse('vk_room_write: more than ' .. MAX_DATA_PAIRS .. ' data keys')
   end
   local record = {'lobby', args[2], 'max', args[3], 'version', args[4], 'members', args[5]}
+  local data_bytes = 0
   for i = 6, #args, 2 do
     if #args[i] == 0 or #args[i] > MAX_DATA_KEY or #args[i + 1] > MAX_DATA_VALUE then
       return refuse('vk_room_write: a data key or value out of bounds')
+    end
+    data_bytes = data_bytes + #args[i] + #args[i + 1]
+    if data_bytes > MAX_DATA_BYTES then
+      return refuse('vk_room_write: more than ' .. MAX_DATA_BYTES .. ' bytes of lobby data')
     end
     table.insert(record, 'd:' .. args[i])
     table.insert(record, args[i + 1])

@@ -916,7 +916,12 @@ bool NetworkedBackend::set_lobby_data(std::uint64_t lobby, const char* key, cons
     }
     // What the directory's library would refuse is refused here.
     const std::size_t key_size = std::strlen(key), value_size = std::strlen(value);
+    std::size_t data_bytes = key_size + value_size;
+    for (const auto& [k, v] : it->second.data) {
+        data_bytes += k == key ? 0 : k.size() + v.size();
+    }
     if (key_size > Directory::kMaxDataKey || value_size > Directory::kMaxDataValue ||
+        data_bytes > Directory::kMaxDataBytes ||
         (!it->second.data.count(key) && it->second.data.size() >= Directory::kMaxDataPairs)) {
         return false;
     }

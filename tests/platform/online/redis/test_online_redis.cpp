@@ -560,6 +560,20 @@ TEST(OnlineRedis, TheOwnersCopyOfItsRoomWinsOverARecordWrittenBehindItsBack) {
     EXPECT_EQ(individual_id(1), platform.get_lobby_owner(lobby));
     EXPECT_EQ(1, platform.get_num_lobby_members(lobby));
     EXPECT_EQ(std::string("ours"), platform.get_lobby_data(lobby, "game"));
+    // A room's data is bounded in all, so a search's reads are: past the
+    // bound a write is refused here, and what was written is read whole.
+    const std::string eight(8000, 'x');
+    EXPECT_TRUE(platform.set_lobby_data(lobby, "a", eight.c_str()));
+    EXPECT_TRUE(platform.set_lobby_data(lobby, "b", eight.c_str()));
+    EXPECT_FALSE(platform.set_lobby_data(lobby, "c", eight.c_str()));
+    EXPECT_TRUE(platform.set_lobby_data(lobby, "a", "small"));
+    ASSERT_TRUE(RunUntil([&] { platform.run_callbacks(); },
+                         [&] {
+                             return admin->read_room(individual_id(1), 0, 0, &held) ==
+                                        ReadOutcome::changed &&
+                                    held.data["a"] == "small" && held.data["b"] == eight;
+                         },
+                         kWaitMs));
 }
 
 }  // namespace
