@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,6 +158,11 @@ private:
     void list(DirectoryOrder& order, DirectoryEvent& e);
     // False while the join waits for the owner's word.
     bool settle_join(std::uint64_t lobby, std::uint64_t holder, DirectoryEvent& e);
+    void post_changed(const LobbySnapshot& room, int response = 0);
+    // The members whose presence lives, in their order (this member counts
+    // as live); nullopt when the directory did not answer.
+    std::optional<std::vector<std::uint64_t>> live_members(
+        const std::vector<std::uint64_t>& members);
     // Writes the room this account hosts; false when refused or unreachable.
     bool write(Tracked& room);
     void change_members(std::uint64_t lobby, std::uint64_t member, bool admit);

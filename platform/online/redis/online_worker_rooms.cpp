@@ -5,6 +5,7 @@
 #include "platform/online/redis/online_worker.h"
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -16,6 +17,17 @@ namespace {
 
 bool has(const std::vector<std::uint64_t>& list, std::uint64_t id) {
     return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+std::vector<std::uint64_t> others_than(const std::vector<std::uint64_t>& members,
+                                       std::uint64_t self) {
+    std::vector<std::uint64_t> out;
+    for (std::uint64_t m : members) {
+        if (m != self) {
+            out.push_back(m);
+        }
+    }
+    return out;
 }
 
 bool passes(const LobbySnapshot& room, const std::vector<LobbyFilter>& filters) {
@@ -34,6 +46,32 @@ bool passes(const LobbySnapshot& room, const std::vector<LobbyFilter>& filters) 
 DirectoryWorker::Tracked* DirectoryWorker::owned(std::uint64_t lobby) {
     auto it = tracked_.find(lobby);
     return it != tracked_.end() && it->second.room.owner == settings_.id ? &it->second : nullptr;
+}
+
+void DirectoryWorker::post_changed(const LobbySnapshot& room, int response) {
+    DirectoryEvent e;
+    e.kind = DirectoryEvent::changed;
+    e.lobby = room.lobby;
+    e.snapshot = room;
+    e.response = response;
+    post(std::move(e));
+}
+
+std::optional<std::vector<std::uint64_t>> DirectoryWorker::live_members(
+    const std::vector<std::uint64_t>& members) {
+    const std::vector<std::uint64_t> others = others_than(members, settings_.id);
+    const auto alive = directory_.alive(others);
+    if (!alive) {
+        return std::nullopt;
+    }
+    std::vector<std::uint64_t> out;
+    for (std::uint64_t m : members) {
+        const auto at = std::find(others.begin(), others.end(), m);
+        if (at == others.end() || (*alive)[std::size_t(at - others.begin())]) {
+            out.push_back(m);
+        }
+    }
+    return out;
 }
 
 bool DirectoryWorker::write(Tracked& room) {
@@ -236,11 +274,7 @@ void DirectoryWorker::change_members(std::uint64_t lobby, std::uint64_t member, 
     }
     ++room->room.version;
     write(*room);
-    DirectoryEvent e;
-    e.kind = DirectoryEvent::changed;
-    e.lobby = lobby;
-    e.snapshot = room->room;
-    post(std::move(e));
+    post_changed(room->room);
 }
 
 // [SECTION] Upkeep
@@ -262,32 +296,15 @@ void DirectoryWorker::keep_owned(Tracked& room, std::uint32_t now) {
     if (in_grace(now)) {
         return;  // members are registering again after an outage
     }
-    std::vector<std::uint64_t> others;
-    for (std::uint64_t m : room.room.members) {
-        if (m != settings_.id) {
-            others.push_back(m);
-        }
-    }
-    const auto alive = directory_.alive(others);
-    if (!alive || std::find(alive->begin(), alive->end(), false) == alive->end()) {
+    // Members whose presence lapsed leave the room.
+    auto live = live_members(room.room.members);
+    if (!live || live->size() == room.room.members.size()) {
         return;
     }
-    // Members whose presence lapsed leave the room.
-    std::vector<std::uint64_t> kept;
-    for (std::uint64_t m : room.room.members) {
-        const auto at = std::find(others.begin(), others.end(), m);
-        if (at == others.end() || (*alive)[std::size_t(at - others.begin())]) {
-            kept.push_back(m);
-        }
-    }
-    room.room.members = std::move(kept);
+    room.room.members = std::move(*live);
     ++room.room.version;
     write(room);
-    DirectoryEvent e;
-    e.kind = DirectoryEvent::changed;
-    e.lobby = room.room.lobby;
-    e.snapshot = room.room;
-    post(std::move(e));
+    post_changed(room.room);
 }
 
 void DirectoryWorker::follow(Tracked& room, std::uint32_t now) {
@@ -318,12 +335,7 @@ void DirectoryWorker::follow(Tracked& room, std::uint32_t now) {
             if (rejoin) {
                 room.last_rejoin_ms = now;
             }
-            DirectoryEvent e;
-            e.kind = DirectoryEvent::changed;
-            e.lobby = room.room.lobby;
-            e.snapshot = room.room;
-            e.response = rejoin ? 1 : 0;
-            post(std::move(e));
+            post_changed(room.room, rejoin ? 1 : 0);
         }
         return;
     }
@@ -342,13 +354,10 @@ void DirectoryWorker::follow(Tracked& room, std::uint32_t now) {
 
 void DirectoryWorker::succeed(Tracked& room, std::uint32_t now) {
     const std::uint64_t lobby = room.room.lobby;
-    std::vector<std::uint64_t> candidates, others;
+    std::vector<std::uint64_t> candidates;
     for (std::uint64_t m : room.room.members) {
         if (!has(room.gone, m)) {
             candidates.push_back(m);
-            if (m != settings_.id) {
-                others.push_back(m);
-            }
         }
     }
     auto gone = [&] {
@@ -362,39 +371,25 @@ void DirectoryWorker::succeed(Tracked& room, std::uint32_t now) {
         gone();
         return;
     }
-    const auto alive = directory_.alive(others);
+    const auto alive = live_members(candidates);
     if (!alive) {
         return;
     }
     // The first member in join order whose presence lives, as every member
-    // reckons it from the same list.
-    std::uint64_t successor = 0;
-    std::vector<std::uint64_t> live_members;
-    for (std::uint64_t m : candidates) {
-        const auto at = std::find(others.begin(), others.end(), m);
-        if (at == others.end() || (*alive)[std::size_t(at - others.begin())]) {
-            live_members.push_back(m);
-            if (successor == 0) {
-                successor = m;
-            }
-        }
-    }
+    // reckons it from the same list (this member is among them).
+    const std::uint64_t successor = alive->front();
     auto adopt = [&](const LobbySnapshot& s) {
         room.room = s;
         room.waiting_since = 0;
         ++lobby_reads_;
-        DirectoryEvent e;
-        e.kind = DirectoryEvent::changed;
-        e.lobby = lobby;
-        e.snapshot = s;
-        post(std::move(e));
+        post_changed(s);
     };
     if (successor == settings_.id) {
         // This member's turn: the room moves under its own account, and
         // any other it hosted goes (one room an account).
         Tracked next = room;
         next.room.owner = settings_.id;
-        next.room.members = live_members;
+        next.room.members = *alive;
         ++next.room.version;
         for (auto& [other, tracked] : tracked_) {
             if (other != lobby && tracked.room.owner == settings_.id) {
@@ -431,21 +426,12 @@ void DirectoryWorker::restore_rooms() {
         }
         // While this owner was away its members may have gone on under a
         // successor: the room at a member's keys is the room then.
-        std::vector<std::uint64_t> others;
-        for (std::uint64_t m : room.room.members) {
-            if (m != settings_.id) {
-                others.push_back(m);
-            }
-        }
         bool moved = false;
-        for (const Directory::RoomAnswer& a : directory_.read_rooms(others)) {
+        for (const Directory::RoomAnswer& a :
+             directory_.read_rooms(others_than(room.room.members, settings_.id))) {
             if (a.outcome == ReadOutcome::changed && a.owner_live && a.room.lobby == lobby) {
                 room.room = a.room;
-                DirectoryEvent e;
-                e.kind = DirectoryEvent::changed;
-                e.lobby = lobby;
-                e.snapshot = a.room;
-                post(std::move(e));
+                post_changed(a.room);
                 moved = true;
                 break;
             }
