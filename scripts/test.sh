@@ -64,7 +64,10 @@ LSAN_OPTIONS=$(sanitizer_options LSAN_OPTIONS \
 UBSAN_OPTIONS=$(sanitizer_options UBSAN_OPTIONS "print_stacktrace=1:halt_on_error=1" \
   halt_on_error)
 export ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
-xvfb-run -a -s "-screen 0 1920x1200x24" \
+# -noreset: Xvfb otherwise resets each time its last client leaves, and a
+# program that connects during the reset (a start-up failure's message box,
+# say) waits there for many seconds.
+xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" \
   ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" -LE Stress
 
 # ThreadSanitizer cannot share a build with AddressSanitizer: a build folder
@@ -77,7 +80,7 @@ cmake --build "$tsan_build" -j "$(nproc)" --target qz_tsan_tests
 TSAN_OPTIONS=$(sanitizer_options TSAN_OPTIONS \
   "halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp" \
   halt_on_error suppressions) \
-  xvfb-run -a -s "-screen 0 1920x1200x24" \
+  xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" \
   ctest --test-dir "$tsan_build" --output-on-failure --no-tests=error -j "$(nproc)" -L tsan -LE Stress
 
 # The fuzzers get a build of their own in which every library they call is
