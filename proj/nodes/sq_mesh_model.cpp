@@ -53,12 +53,12 @@ const T* OrNull(const std::vector<T>& v) {
     return v.empty() ? nullptr : v.data();
 }
 
-// The reader's notes as one reason: the first few, then how many more, so a
-// file with thousands of odd parts still makes one readable line.
+// The reader's notes as one list of changes: the first few, then how many
+// more, so a file with thousands of odd parts still makes one readable line.
 constexpr std::size_t kNotesShown = 8;
 
 std::string JoinNotes(const std::vector<std::string>& notes) {
-    std::string reason = "damaged file: ";
+    std::string reason;
     for (std::size_t i = 0; i < notes.size() && i < kNotesShown; ++i) {
         reason += (i > 0 ? "; " : "") + notes[i];
     }
@@ -139,9 +139,9 @@ int CSqMeshModel::ParseModelBin(void* image, std::size_t size, bool upload, bool
         QzReportLoadFailure("model", loadingPath, "damaged file: " + fault);
         return 0;
     }
-    // The parts the reader skipped or filled in, and why.
+    // The file loads; what the reader skipped or filled in is said as such.
     if (!kept->file.notes.empty()) {
-        QzReportLoadFailure("model", loadingPath, JoinNotes(kept->file.notes));
+        QzReportLoadChanges("model", loadingPath, JoinNotes(kept->file.notes));
     }
     IQzGameManager* manager = SqGameManager();
     IQzGraphics* g = manager ? manager->GetGraphics() : nullptr;

@@ -8,10 +8,11 @@
 // clone shares the parts' meshes, materials and animation chunks (each copy
 // queues part nodes of its own); what they share lives while any copy does.
 // Limits: a part record whose material is not in the table makes no part;
-// a file that points outside itself, or cannot be read, loads nothing; what
-// the reader skipped or filled in (parts whose indices name missing
-// vertices, short colour arrays) is named with the reason in the script log
-// and on stderr. Game thread only.
+// a file that points outside itself, or cannot be read, loads nothing and
+// is logged as not loaded, with the reason; what the reader skipped or
+// filled in (parts whose indices name missing vertices, short colour arrays)
+// is logged as the changes the file loaded with, in the script log and on
+// stderr. Game thread only.
 #pragma once
 
 #include <cstdint>
