@@ -11,7 +11,7 @@ namespace {
 
 QZW::IQzArchievement* g_platformOverride = nullptr;
 
-// Every script instance is a handle on the one queue.
+// Every script instance, a clone too, is a handle on the one queue.
 struct AchievementHandle {
     void Initialize() { AchievementManager::Platform(); }
     void Update() { AchievementManager::GetInstance().Flush(); }
@@ -88,6 +88,7 @@ std::int32_t GetGameLanguage() {
 void RegisterAchievementScriptClass(HSQUIRRELVM v) {
     SqBind::Class<AchievementHandle>(v, "SQ_Achievement")
         .Ctors<SqBind::Ctor<>>()
+        .CopyOnClone()
         .Method<&AchievementHandle::Initialize>("Initialize")
         .Method<&AchievementHandle::Update>("Update")
         .Method<&AchievementHandle::UnlockRequest>("UnlockRequest")

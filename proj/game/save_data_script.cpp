@@ -1,5 +1,6 @@
 // The script class "SQ_SaveData": one record per instance, its scalar fields
-// as integer properties and the guarded array accessors as methods.
+// as integer properties and the guarded array accessors as methods. A clone
+// is a record of its own with the original's values.
 #include "proj/game/save_data.h"
 
 #include "proj/script/bind/sq_bind.h"
@@ -9,6 +10,7 @@ namespace Sample {
 void SaveData::RegisterScriptClass(SQVM* v) {
     SqBind::Class<SaveData>(v, "SQ_SaveData")
         .Ctors<SqBind::Ctor<>>()
+        .CopyOnClone()
         .Var<&SaveData::VolumeSE>("VolumeSE")
         .Var<&SaveData::VolumeBGM>("VolumeBGM")
         .Var<&SaveData::TextSpeed>("TextSpeed")

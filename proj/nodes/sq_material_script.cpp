@@ -25,19 +25,6 @@ void SetInfoTexture(SqMaterialInfo& info, std::string name) {
     info.tex[N] = std::move(name);
 }
 
-// A material-info record owns only values: its clone is a plain copy.
-SQInteger CloneInfo(HSQUIRRELVM v) {
-    void* original = nullptr;
-    if (SQInteger r =
-            SqBind::FetchObject(v, 2, &SqBind::InfoOf<SqMaterialInfo>(), false, &original);
-        r != 0) {
-        return r;
-    }
-    sq_setinstanceup(v, 1, new SqMaterialInfo(*static_cast<SqMaterialInfo*>(original)));
-    sq_setreleasehook(v, 1, &SqBind::ReleaseObject<SqMaterialInfo>);
-    return 0;
-}
-
 void SQ_SetMaterialInfo(const char* name, const SqMaterialInfo& info) {
     if (name) {
         QZW::SetSqMaterialInfo(name, info);
@@ -83,8 +70,8 @@ void RegisterSqMaterial(HSQUIRRELVM v) {
     }
     {
         SqBind::Class<SqMaterialInfo> c(v, "SqMaterialInfo");
-        c.Ctors<SqBind::Ctor<>>();
-        SqBind::NewSlot(v, "_cloned", &CloneInfo, false);
+        // A material-info record owns only values: its clone is a plain copy.
+        c.Ctors<SqBind::Ctor<>>().CopyOnClone();
         c.Var<&SqMaterialInfo::shaderType>("shaderType")
             .Var<&SqMaterialInfo::blendmode>("blendmode")
             .Var<&SqMaterialInfo::depthtest>("depthtest")

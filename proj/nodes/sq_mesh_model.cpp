@@ -7,7 +7,7 @@
 #include "proj/game/game_draw_task.h"
 #include "proj/nodes/sq_material.h"
 #include "proj/nodes/sq_model_ground.h"
-#include "qzware/common/qz_mem.h"
+#include "proj/nodes/sq_model_read.h"
 #include "qzware/scene/interface/iqz_game_manager.h"
 #include "qzware/scene/interface/iqz_graphics.h"
 #include "qzware/scene/node/qz_screen.h"
@@ -21,19 +21,6 @@ namespace {
 Win::CQzFileManager* Files() {
     IQzGameManager* manager = SqGameManager();
     return manager ? manager->GetFileManager() : nullptr;
-}
-
-// A file manager buffer goes back through the file manager; without one
-// (the game is shutting down) straight to the engine allocator.
-void FreeFileBuffer(void* buffer) {
-    if (buffer == nullptr) {
-        return;
-    }
-    if (Win::CQzFileManager* files = Files()) {
-        files->FreeBuffer(buffer);
-    } else {
-        QzMemFree(buffer);
-    }
 }
 
 // The rest transform, built like a script node's local matrix:
@@ -51,27 +38,6 @@ Matrix RestMatrix(const QzModelPart& record) {
 template <class T>
 const T* OrNull(const std::vector<T>& v) {
     return v.empty() ? nullptr : v.data();
-}
-
-// The reader's notes as one reason: the first few, then how many more, so a
-// file with thousands of odd parts still makes one readable line.
-constexpr std::size_t kNotesShown = 8;
-
-std::string JoinNotes(const std::vector<std::string>& notes) {
-    std::string reason = "damaged file: ";
-    for (std::size_t i = 0; i < notes.size() && i < kNotesShown; ++i) {
-        reason += (i > 0 ? "; " : "") + notes[i];
-    }
-    if (notes.size() > kNotesShown) {
-        reason += "; and " + std::to_string(notes.size() - kNotesShown) + " more";
-    }
-    return reason;
-}
-
-// A kept model file goes back with its buffer.
-void FreeImage(SqModelImage* image) {
-    FreeFileBuffer(image->buffer);
-    delete image;
 }
 
 // A copy's part: the same mesh (kept by a part node of its own), one more
@@ -99,16 +65,15 @@ SqModelPart SharePart(const SqModelPart& part) {
 
 CSqMeshModel::CSqMeshModel(const CSqMeshModel& other)
     : CSqNode(other),
-      ISqFileReadReceiver(),
       requestId(other.requestId),
-      loadState(other.loadState == kWaitRead || other.loadState == kParse ? kWaitMaterials
-                                                                          : other.loadState),
+      loadState(other.loadState),
       uploadNow(other.uploadNow),
       deleteRelease(other.deleteRelease),
       colour(other.colour),
       anim(other.anim),
       images(other.images),
-      loadingPath(other.loadingPath) {
+      loadingPath(other.loadingPath),
+      pendingRead(other.pendingRead) {
     parts.reserve(other.parts.size());
     for (const SqModelPart& part : other.parts) {
         parts.push_back(SharePart(part));
@@ -118,7 +83,6 @@ CSqMeshModel::CSqMeshModel(const CSqMeshModel& other)
 // A model is itself freed only after the frame that may have queued its
 // parts (the scripts' release defers it), so its parts go at once here.
 CSqMeshModel::~CSqMeshModel() {
-    DropPendingRead();
     FreeParts(false);
 }
 
@@ -126,23 +90,15 @@ CSqMeshModel::~CSqMeshModel() {
 
 int CSqMeshModel::ParseModelBin(void* image, std::size_t size, bool upload, bool release,
                                 bool async, bool* readable) {
-    // The buffer goes with `kept` unless a part's chunks keep the file.
-    std::shared_ptr<SqModelImage> kept(new SqModelImage, &FreeImage);
-    kept->buffer = image;
-    kept->size = size;
-    std::string fault = "no data";
-    const bool ok = image != nullptr && QzReadModelBin(kept->Bytes(), size, kept->file, &fault);
+    const std::shared_ptr<SqModelImage> file = SqDecodeModelFile(image, size, loadingPath);
     if (readable != nullptr) {
-        *readable = ok;
+        *readable = file != nullptr;
     }
-    if (!ok) {
-        QzReportLoadFailure("model", loadingPath, "damaged file: " + fault);
-        return 0;
-    }
-    // The parts the reader skipped or filled in, and why.
-    if (!kept->file.notes.empty()) {
-        QzReportLoadFailure("model", loadingPath, JoinNotes(kept->file.notes));
-    }
+    return file ? BuildParts(file, upload, release, async) : 0;
+}
+
+int CSqMeshModel::BuildParts(const std::shared_ptr<SqModelImage>& kept, bool upload, bool release,
+                             bool async) {
     IQzGameManager* manager = SqGameManager();
     IQzGraphics* g = manager ? manager->GetGraphics() : nullptr;
     int chunks = 0;
@@ -199,7 +155,7 @@ int CSqMeshModel::ParseModelBin(void* image, std::size_t size, bool upload, bool
         parts.push_back(std::move(part));
     }
     if (chunks > 0) {
-        images.push_back(std::move(kept));
+        images.push_back(kept);
     }
     return chunks;
 }
@@ -225,59 +181,35 @@ bool CSqMeshModel::LoadBin(const std::string& path, bool upload, bool release) {
     return readable;
 }
 
-void CSqMeshModel::DropPendingRead() {
-    SqCancelFileRead(readTicket);
-    readTicket = 0;
-    FreeFileBuffer(readData);
-    readData = nullptr;
-    readSize = 0;
-    readDelivered = false;
-}
-
 std::int32_t CSqMeshModel::LoadBinAsync(const std::string& path, bool upload, bool release) {
     uploadNow = upload;
     deleteRelease = release;
-    DropPendingRead();
     loadingPath = path;
-    const SqFileRead read = SqStartFileRead(Files(), path, 4, this);
-    readTicket = read.ticket;
-    // Without a file manager nothing will arrive: the next step parses
-    // nothing and the load ends with no parts.
-    readDelivered = read.ticket == 0;
-    requestId = read.ticket == 0 ? -1 : std::int32_t(read.requestId);
+    // A read this model started before goes on only for copies still
+    // waiting on it.
+    pendingRead = std::make_shared<SqModelRead>(Files(), path);
+    requestId = pendingRead->RequestId();
     loadState = kWaitRead;
     return requestId;
-}
-
-void CSqMeshModel::OnFileRead(void* data, std::uint32_t size, std::int32_t) {
-    readTicket = 0;
-    FreeFileBuffer(readData);
-    readData = data;
-    readSize = size;
-    readDelivered = true;
 }
 
 bool CSqMeshModel::UpdateLoadBinAsync() {
     switch (loadState) {
         case kWaitRead:
-            if (readDelivered) {
+            if (pendingRead == nullptr || pendingRead->Arrived()) {
                 loadState = kParse;
             }
             return false;
-        case kParse: {
-            void* image = readData;
-            const std::size_t size = readSize;
-            readData = nullptr;
-            readSize = 0;
-            readDelivered = false;
-            if (image != nullptr) {
-                ParseModelBin(image, size, uploadNow, deleteRelease, true);
-            } else if (requestId >= 0) {
-                QzReportLoadFailure("model", loadingPath, "the file is missing or cannot be read");
+        case kParse:
+            // Without a file manager the read arrived empty: no parts.
+            if (pendingRead != nullptr) {
+                if (const std::shared_ptr<SqModelImage> file = pendingRead->Decoded()) {
+                    BuildParts(file, uploadNow, deleteRelease, true);
+                }
             }
+            pendingRead.reset();
             loadState = kWaitMaterials;
             return false;
-        }
         case kWaitMaterials:
             if (AreMaterialsReady()) {
                 loadState = kDone;

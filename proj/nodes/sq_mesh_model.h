@@ -7,11 +7,14 @@
 // run side by side; the ground queries choose among the parts. A script
 // clone shares the parts' meshes, materials and animation chunks (each copy
 // queues part nodes of its own); what they share lives while any copy does.
+// A clone made while the file is read or parsed shares that read and builds
+// the same parts from it (sq_model_read.h).
 // Limits: a part record whose material is not in the table makes no part;
-// a file that points outside itself, or cannot be read, loads nothing; what
-// the reader skipped or filled in (parts whose indices name missing
-// vertices, short colour arrays) is named with the reason in the script log
-// and on stderr. Game thread only.
+// a file that points outside itself, or cannot be read, loads nothing and
+// is logged as not loaded, with the reason; what the reader skipped or
+// filled in (parts whose indices name missing vertices, short colour arrays)
+// is logged as the changes the file loaded with, in the script log and on
+// stderr. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "proj/nodes/sq_file_read_ticket.h"
 #include "proj/nodes/sq_hit_mesh_info.h"
 #include "proj/nodes/sq_model_anim.h"
 #include "proj/nodes/sq_model_part.h"
@@ -29,19 +31,21 @@
 namespace QZW {
 
 class CSqMaterial;
+class SqModelRead;
 
-class CSqMeshModel : public CSqNode, public ISqFileReadReceiver {
+class CSqMeshModel : public CSqNode {
 public:
     enum LoadState : std::int32_t { kWaitRead = 0, kParse = 1, kWaitMaterials = 2, kDone = 3 };
 
     CSqMeshModel() = default;
     // The script's clone: the same values, children and parts, sharing each
-    // part's mesh, material and chunks. A read in flight stays with the
-    // original: a copy made before it arrives waits only for the textures
-    // of the materials it shares.
+    // part's mesh, material and chunks. A copy made before the original
+    // parsed its file waits on the same read, and at its own parse step
+    // builds the parts the original builds.
     CSqMeshModel(const CSqMeshModel& other);
     CSqMeshModel& operator=(const CSqMeshModel&) = delete;
-    // Cancels a pending read, then ReleaseResource.
+    // Lets go of a pending read (cancelled unless a copy waits on it), then
+    // ReleaseResource.
     ~CSqMeshModel() override;
 
     // [SECTION] Loading
@@ -102,9 +106,6 @@ public:
     SqHitMeshInfo GetGroundInfoXY(float x, float y, float z);
     SqHitMeshInfo GetGroundInfoXY2(const Vector3& p) { return GetGroundInfoXY(p.x, p.y, p.z); }
 
-    // The file read's delivery (see sq_file_read_ticket.h).
-    void OnFileRead(void* data, std::uint32_t size, std::int32_t status) override;
-
     std::int32_t requestId = -1;
     std::int32_t loadState = kDone;
     bool uploadNow = true;
@@ -118,17 +119,18 @@ public:
 private:
     template <class F>
     void ForMaterialsNamed(const std::string& name, F&& f);
+    // The parts of a decoded file's records, appended; the number of
+    // animation chunks found. The file is kept while chunks point into it.
+    int BuildParts(const std::shared_ptr<SqModelImage>& file, bool uploadNow, bool deleteRelease,
+                   bool async);
     // afterDraw: hand the part nodes to the game draw task to free after
     // the frame being built (they may be queued in it).
     void FreeParts(bool afterDraw);
-    void DropPendingRead();
 
     // The file the last LoadBin or LoadBinAsync named, for its failure line.
     std::string loadingPath;
-    std::uintptr_t readTicket = 0;
-    bool readDelivered = false;
-    void* readData = nullptr;
-    std::uint32_t readSize = 0;
+    // The read of LoadBinAsync until the parse step (shared with copies).
+    std::shared_ptr<SqModelRead> pendingRead;
 };
 
 }  // namespace QZW

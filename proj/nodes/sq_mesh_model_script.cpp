@@ -17,17 +17,6 @@ using QZW::CSqNode;
 using QZW::QzHitMeshInfo;
 using QZW::SqHitMeshInfo;
 
-template <class T>
-SQInteger CloneValue(HSQUIRRELVM v) {
-    void* original = nullptr;
-    if (SQInteger r = SqBind::FetchObject(v, 2, &SqBind::InfoOf<T>(), false, &original); r != 0) {
-        return r;
-    }
-    sq_setinstanceup(v, 1, new T(*static_cast<T*>(original)));
-    sq_setreleasehook(v, 1, &SqBind::ReleaseObject<T>);
-    return 0;
-}
-
 // A material handle shares the material with its model: it stays usable
 // after the model's ReleaseResource or death, and the last of them frees it.
 SQInteger ReleaseMaterialShare(SQUserPointer p, SQInteger) {
@@ -57,9 +46,8 @@ SQInteger GetMaterial(HSQUIRRELVM v) {
 }
 
 template <class T>
-void ValueInstances(SqBind::Class<T>& c, HSQUIRRELVM v) {
-    c.template Ctors<SqBind::Ctor<>>();
-    SqBind::NewSlot(v, "_cloned", &CloneValue<T>, false);
+void ValueInstances(SqBind::Class<T>& c) {
+    c.template Ctors<SqBind::Ctor<>>().CopyOnClone();
 }
 
 void RegisterModel(HSQUIRRELVM v) {
@@ -106,7 +94,7 @@ void RegisterModel(HSQUIRRELVM v) {
 void RegisterRecords(HSQUIRRELVM v) {
     {
         SqBind::Class<BoundBox> c(v, "SqBoundBox");
-        ValueInstances(c, v);
+        ValueInstances(c);
         c.Var<&BoundBox::pos>("pos")
             .Var<&BoundBox::size>("size")
             .Method<&BoundBox::GetMin>("GetMin")
@@ -114,14 +102,14 @@ void RegisterRecords(HSQUIRRELVM v) {
     }
     {
         SqBind::Class<QzHitMeshInfo> c(v, "QzHitMeshInfo");
-        ValueInstances(c, v);
+        ValueInstances(c);
         c.Var<&QzHitMeshInfo::IsHit>("IsHit")
             .Var<&QzHitMeshInfo::GroundHight>("GroundHight")
             .Var<&QzHitMeshInfo::MaterialName>("MaterialName");
     }
     {
         SqBind::Class<SqHitMeshInfo> c(v, "SqHitMeshInfo");
-        ValueInstances(c, v);
+        ValueInstances(c);
         c.Var<&SqHitMeshInfo::IsHit>("IsHit")
             .Var<&SqHitMeshInfo::IsInBound>("IsInBound")
             .Var<&SqHitMeshInfo::GroundHight>("GroundHight")

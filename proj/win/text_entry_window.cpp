@@ -50,11 +50,10 @@ LRESULT CTextEntryWindow::DialogProc(UINT message, WPARAM wParam, LPARAM) {
     const TextEntryGlobals& g = GetTextEntryGlobals();
     switch (message) {
         case WM_INITDIALOG:
+            // The stored text goes in whole, even past the limit: the limit
+            // only stops typing, as the rich-edit control's does.
             editText = g.text;
             limit = g.maxLength > 0 ? std::size_t(g.maxLength) : kDefaultLimit;
-            if (editText.size() > limit) {
-                editText.resize(limit);
-            }
             caret = editText.size();
             // Centred on the parent's picture, halves truncated toward zero.
             left = kPictureWidth / 2 - kWidth / 2;

@@ -1,7 +1,8 @@
 // The text-entry window: a modeless prompt drawn over the game (frames keep
 // running while the scripts poll it) in place of the rich-edit dialog. It
 // takes the game window's WM_CHAR and WM_KEYDOWN messages while it is open:
-// characters are inserted at the caret up to the limit, Enter takes the text,
+// it starts with the whole stored text, a typed character goes in at the
+// caret only when the text then keeps within the limit, Enter takes the text,
 // Escape or WM_CLOSE closes it keeping the text it was opened with.
 #pragma once
 

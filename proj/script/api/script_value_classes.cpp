@@ -42,19 +42,8 @@ void Chain(HSQUIRRELVM v, const char* name) {
 
 // `clone` copies the instance's pointer only; the copy gets its own value.
 template <class T>
-SQInteger ClonedThunk(HSQUIRRELVM v) {
-    void* original = nullptr;
-    if (SQInteger r = SqBind::FetchObject(v, 2, &SqBind::InfoOf<T>(), false, &original); r != 0) {
-        return r;
-    }
-    sq_setinstanceup(v, 1, new T(*static_cast<T*>(original)));
-    sq_setreleasehook(v, 1, &SqBind::ReleaseObject<T>);
-    return 0;
-}
-
-template <class T>
 void Cloned(HSQUIRRELVM v) {
-    SqBind::NewSlot(v, "_cloned", &ClonedThunk<T>, false);
+    SqBind::NewSlot(v, "_cloned", &SqBind::CopyOnCloneThunk<T>, false);
 }
 
 // [SECTION] Vector2, Vector3, Vector4

@@ -456,6 +456,19 @@ struct Ctor {
     }
 };
 
+// "_cloned": the VM's clone of an instance carries no object; the new
+// instance (index 1) gets a copy of the original's (index 2), owned by it.
+template <class T>
+SQInteger CopyOnCloneThunk(HSQUIRRELVM v) {
+    void* original = nullptr;
+    if (SQInteger r = FetchObject(v, 2, &InfoOf<T>(), false, &original); r != 0) {
+        return r;
+    }
+    sq_setinstanceup(v, 1, new T(*static_cast<T*>(original)));
+    sq_setreleasehook(v, 1, &ReleaseObject<T>);
+    return 0;
+}
+
 template <class T, class... Cs>
 SQInteger ConstructorThunk(HSQUIRRELVM v) {
     if (sq_gettype(v, 1) != OT_INSTANCE) {
@@ -580,6 +593,12 @@ public:
     template <class... Cs>
     Class& Ctors() {
         NewSlot(v, "constructor", &ConstructorThunk<T, Cs...>, false);
+        return *this;
+    }
+    // Script `clone` copies the C++ object (a value, or a handle on a shared
+    // service). Without it a clone holds nothing and refuses every call.
+    Class& CopyOnClone() {
+        NewSlot(v, "_cloned", &CopyOnCloneThunk<T>, false);
         return *this;
     }
     template <auto F>

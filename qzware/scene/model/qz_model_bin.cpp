@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace QZW {
 
@@ -83,7 +85,18 @@ public:
     std::size_t size;
 };
 
-using Fault = const char*;
+// Why the file is refused; empty while it is not. Made from a reason as it
+// is returned (a literal, a composed text, or nullptr for none).
+class Fault {
+public:
+    Fault(const char* why = nullptr) : reason(why != nullptr ? why : "") {}
+    Fault(std::string why) : reason(std::move(why)) {}
+    explicit operator bool() const { return !reason.empty(); }
+    const std::string& Reason() const { return reason; }
+
+private:
+    std::string reason;
+};
 
 // The element sizes of the arrays that follow a part header, in file order.
 constexpr std::uint64_t kPositionSize = 12;
@@ -178,13 +191,19 @@ struct ChunkRange {
     std::uint64_t end = 0;
 };
 
-Fault ReadChunkSize(const Image& img, std::uint64_t at, std::size_t headerSize,
-                    std::uint64_t& chunkSize) {
+// `kind` names the chunk ("mesh-animation chunk") in a refusal.
+Fault ReadChunkSize(const Image& img, std::uint64_t at, std::size_t headerSize, const char* kind,
+                    const std::string& label, std::uint64_t& chunkSize) {
     if (!img.Fits(at, 1, headerSize)) {
         return "chunk header outside the file";
     }
     chunkSize = img.U32(at);
-    if (chunkSize < headerSize || !img.Fits(at, 1, chunkSize)) {
+    // The next record would start inside this chunk's own header.
+    if (chunkSize < headerSize) {
+        return label + ": " + kind + " size " + std::to_string(chunkSize) +
+               " is smaller than its " + std::to_string(headerSize) + "-byte header";
+    }
+    if (!img.Fits(at, 1, chunkSize)) {
         return "chunk size outside the file";
     }
     return nullptr;
@@ -329,7 +348,8 @@ Fault ReadPart(const Image& img, std::uint64_t at, const std::string& number, Wa
     std::uint64_t end = at + recordSize;
     if (QzModelTagHasMeshAnim(part.tag)) {
         std::uint64_t chunkSize = 0;
-        if (Fault f = ReadChunkSize(img, end, kQzModelMeshAnimHeaderSize, chunkSize)) {
+        if (Fault f = ReadChunkSize(img, end, kQzModelMeshAnimHeaderSize, "mesh-animation chunk",
+                                    label, chunkSize)) {
             return f;
         }
         part.meshAnim.emplace();
@@ -340,7 +360,8 @@ Fault ReadPart(const Image& img, std::uint64_t at, const std::string& number, Wa
     }
     if (QzModelTagHasSkin(part.tag)) {
         std::uint64_t chunkSize = 0;
-        if (Fault f = ReadChunkSize(img, end, kQzModelSkinHeaderSize, chunkSize)) {
+        if (Fault f =
+                ReadChunkSize(img, end, kQzModelSkinHeaderSize, "skin chunk", label, chunkSize)) {
             return f;
         }
         part.skin.emplace();
@@ -399,14 +420,14 @@ bool QzReadModelBin(const std::uint8_t* image, std::size_t size, QzModelFile& ou
     out.parts.clear();
     out.notes.clear();
     const Fault fault = ReadAll(Image(image, size), out);
-    if (fault != nullptr) {
+    if (fault) {
         out.parts.clear();
         out.notes.clear();
     }
     if (error != nullptr) {
-        *error = fault != nullptr ? fault : "";
+        *error = fault.Reason();
     }
-    return fault == nullptr;
+    return !fault;
 }
 
 Matrix QzModelFrameMatrix(const std::uint8_t* image, std::size_t size, const QzModelAnim& anim,

@@ -1,4 +1,4 @@
-// The load-failure line (see the header).
+// The load-failure and loaded-with-changes lines (see the header).
 #include "qzware/scene/resource/qz_load_report.h"
 
 #include <cstdio>
@@ -17,6 +17,15 @@ QzLoadReportSink& Sink() {
     return sink;
 }
 
+void Write(const std::string& line) {
+    std::lock_guard<std::mutex> hold(ReportLock());
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    if (QzLoadReportSink sink = Sink()) {
+        sink(line);
+    }
+}
+
 }  // namespace
 
 void QzSetLoadReportSink(QzLoadReportSink sink) {
@@ -29,14 +38,17 @@ std::string QzLoadFailureLine(const char* kind, const std::string& file,
     return std::string(kind ? kind : "file") + " \"" + file + "\" not loaded: " + reason;
 }
 
+std::string QzLoadChangesLine(const char* kind, const std::string& file,
+                              const std::string& changes) {
+    return std::string(kind ? kind : "file") + " \"" + file + "\" loaded with changes: " + changes;
+}
+
 void QzReportLoadFailure(const char* kind, const std::string& file, const std::string& reason) {
-    const std::string line = QzLoadFailureLine(kind, file, reason);
-    std::lock_guard<std::mutex> hold(ReportLock());
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
-    if (QzLoadReportSink sink = Sink()) {
-        sink(line);
-    }
+    Write(QzLoadFailureLine(kind, file, reason));
+}
+
+void QzReportLoadChanges(const char* kind, const std::string& file, const std::string& changes) {
+    Write(QzLoadChangesLine(kind, file, changes));
 }
 
 }  // namespace QZW

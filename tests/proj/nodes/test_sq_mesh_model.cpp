@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "proj/nodes/sq_file_read_ticket.h"
 #include "proj/nodes/sq_material.h"
@@ -193,12 +195,60 @@ TEST_F(ModelTest, LoadBinKeepsTheUsablePartsAndNamesWhatItSkipped) {
     EXPECT_TRUE(Object<CSqMeshModel>("n")->parts.empty());
     ASSERT_EQ(gReported.size(), 2u);
     EXPECT_EQ(gReported[0],
-              "model \"odd.bin\" not loaded: damaged file: part 1 of 2 (\"opaque\") skipped: "
+              "model \"odd.bin\" loaded with changes: part 1 of 2 (\"opaque\") skipped: "
               "index 9 names a vertex past its 4; part 2 of 2 (\"second\"): 2 colours for 4 "
               "vertices, the rest white");
     EXPECT_EQ(gReported[1],
-              "model \"none.bin\" not loaded: damaged file: part 1 of 1 (\"opaque\") skipped: "
+              "model \"none.bin\" loaded with changes: part 1 of 1 (\"opaque\") skipped: "
               "index 9 names a vertex past its 4");
+}
+
+// "not loaded" is said only for a file that is refused, with why; a file
+// the reader mended says it loaded and what changed. Both loads say it once.
+TEST_F(ModelTest, TheLogSaysNotLoadedOnlyForARefusalAndWhy) {
+    ModelPartDesc pale = Quad("second", 3);
+    pale.colours = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+    WriteModel("pale.bin", {pale});
+    ModelPartDesc spun = Quad("opaque", 0);
+    spun.meshAnims = std::vector<qztools::ModelAnimDesc>{{"spin", {qztools::ModelIdentity()}}};
+    std::vector<qztools::ModelPartLayout> layout;
+    std::vector<std::uint8_t> small = qztools::EncodeModelBin({spun}, &layout);
+    const std::uint32_t eight = 8;
+    std::memcpy(&small[layout[0].meshAnimChunk], &eight, 4);
+    WriteBytes("small.bin", small);
+    const std::string mended =
+        "model \"pale.bin\" loaded with changes: part 1 of 1 (\"second\"): 2 colours for 4 "
+        "vertices, the rest white";
+    const std::string refused =
+        "model \"small.bin\" not loaded: damaged file: part 1 of 1 (\"opaque\"): "
+        "mesh-animation chunk size 8 is smaller than its 16-byte header";
+    const struct {
+        const char* file;
+        bool polled;
+        std::size_t parts;
+        const std::string& line;
+    } cases[] = {
+        {"pale.bin", false, 1, mended},
+        {"pale.bin", true, 1, mended},
+        {"small.bin", false, 0, refused},
+        {"small.bin", true, 0, refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.polled ? " polled" : " at once"));
+        gReported.clear();
+        QZW::QzSetLoadReportSink(&Report);
+        const std::string call = c.polled ? "LoadBinAsync" : "LoadBin";
+        const std::string result =
+            Value("::m <- CSqMeshModel(); return m." + call + "(\"" + c.file + "\", false, true)");
+        if (c.polled) {
+            EXPECT_GT(PollUntilLoaded(), 0);
+        } else {
+            EXPECT_EQ(result, c.parts > 0 ? "true" : "false");
+        }
+        QZW::QzSetLoadReportSink(nullptr);
+        EXPECT_EQ(Model()->parts.size(), c.parts);
+        EXPECT_EQ(gReported, std::vector<std::string>{c.line});
+    }
 }
 
 TEST_F(ModelTest, RecordWithoutMaterialStillStepsOverItsChunks) {

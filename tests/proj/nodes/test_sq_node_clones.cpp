@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "proj/nodes/sq_file_read_ticket.h"
 #include "proj/nodes/sq_mesh.h"
 #include "proj/nodes/sq_mesh_model.h"
 #include "proj/nodes/sq_sprite.h"
@@ -269,29 +270,65 @@ TEST_F(CloneTest, ATextureTheOriginalHandedTheSharedSpriteLivesWhileTheCloneDraw
 
 // [SECTION] A model cloned while its file is still being read
 
-// The read delivers into the original alone; the clone has the parts the
-// original had (none yet) and its load ends once their materials are ready.
-TEST_F(CloneTest, AModelClonedMidReadLeavesTheReadToTheOriginal) {
+// A clone made at any step of the original's load ends with the same model:
+// its parts, their materials and its ground, also when the original is
+// dropped before its read arrives. The file is read once.
+TEST_F(CloneTest, AModelClonedAtAnyStepOfItsLoadLoadsTheModelToo) {
+    using QZW::CSqMeshModel;
     Value(
         "local i = SqMaterialInfo(); i.alphablend = false;"
         "SQ_SetMaterialInfo(\"demo_ground\", i); SQ_SetMaterialInfo(\"demo_banner\", i);"
         "SQ_SetMaterialInfo(\"demo_marker\", i);"
-        "::a <- CSqMeshModel(); a.LoadBinAsync(\"demo.bin\", false, false); ::b <- clone a");
-    EXPECT_EQ("false", Value("return b.UpdateLoadBinAsync()")) << "waits for its materials";
-    EXPECT_EQ("true", Value("return b.UpdateLoadBinAsync()"));
-    const bool loaded = qz_test::PollUntil(
-        [&] {
-            files->Update();
-            return Value("return a.UpdateLoadBinAsync()") == "true";
-        },
-        [] {});
-    ASSERT_TRUE(loaded);
-    EXPECT_EQ(3u, Node<QZW::CSqMeshModel>("a")->parts.size());
-    EXPECT_TRUE(Node<QZW::CSqMeshModel>("b")->parts.empty());
-    EXPECT_FALSE(Frame("a.Draw(2); ::b <- null").empty());
-    Value("::a <- null");
-    NextFrame();
-    EXPECT_EQ(0u, world.task->GetDeferredReleaseCount());
+        "::ref <- CSqMeshModel(); ref.LoadBin(\"demo.bin\", false, false)");
+    const std::size_t drawnByOne = Frame("ref.Draw(2); ::ref <- null").size();
+    ASSERT_GT(drawnByOne, 0u);
+    const struct {
+        const char* when;
+        std::int32_t originalState;
+        bool dropOriginal;
+    } cases[] = {
+        {"before the read arrives", CSqMeshModel::kWaitRead, false},
+        {"the read arrived, not parsed yet", CSqMeshModel::kParse, false},
+        {"parsed, the materials not yet asked", CSqMeshModel::kWaitMaterials, false},
+        {"the original dropped before the read arrives", CSqMeshModel::kWaitRead, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        files->ClearRequests();
+        const std::size_t readsBefore = QZW::SqPendingFileReads();
+        Value("::a <- CSqMeshModel(); a.LoadBinAsync(\"demo.bin\", false, false)");
+        ASSERT_TRUE(qz_test::PollUntil(
+            [&] { return Node<CSqMeshModel>("a")->loadState == c.originalState; },
+            [&] {
+                files->Update();
+                Value("a.UpdateLoadBinAsync()");
+            }));
+        Value("::b <- clone a");
+        if (c.dropOriginal) {
+            Value("::a <- null");
+            NextFrame();
+        }
+        const bool loaded = qz_test::PollUntil(
+            [&] {
+                files->Update();
+                const bool b = Value("return b.UpdateLoadBinAsync()") == "true";
+                const bool a = c.dropOriginal || Value("return a.UpdateLoadBinAsync()") == "true";
+                return a && b;
+            },
+            [] {});
+        ASSERT_TRUE(loaded);
+        const CSqMeshModel* b = Node<CSqMeshModel>("b");
+        ASSERT_EQ(3u, b->parts.size());
+        for (const QZW::SqModelPart& part : b->parts) {
+            EXPECT_NE(nullptr, part.material);
+        }
+        EXPECT_EQ("0", Value("return b.GetGroundHight(0, 10, 0)")) << "the ground plate";
+        EXPECT_EQ(1, files->GetRequestCount()) << "one read for both";
+        EXPECT_EQ(readsBefore, QZW::SqPendingFileReads());
+        EXPECT_EQ(drawnByOne, Frame("b.Draw(2); ::a <- null; ::b <- null").size());
+        NextFrame();
+        EXPECT_EQ(0u, world.task->GetDeferredReleaseCount());
+    }
 }
 
 }  // namespace

@@ -129,6 +129,36 @@ TEST_F(TextEntryTest, EditingKeysWorkOnWholeCharactersAndTheLimitHolds) {
     EXPECT_EQ(u"za", p->GetEditText());
 }
 
+// The initial text goes into the control whole, however long; the limit
+// only stops typing, and editing within the text still works.
+TEST_F(TextEntryTest, TheInitialTextIsKeptWholeAndTheLimitOnlyStopsTyping) {
+    const struct {
+        const char* what;
+        std::string text;  // UTF-8
+        std::int32_t limit;
+        std::u32string keys;
+        std::string taken;
+    } cases[] = {
+        {"Return at once", "abcdef", 3, U"\r", "abcdef"},
+        {"typing past the limit is refused", "abcdef", 3, U"xy\r", "abcdef"},
+        {"an erase does not bring typing back under the limit", "abcdef", 3, U"\bx\r", "abcde"},
+        {"erasing below the limit lets typing in again", "abcd", 3, U"\b\bxyz\r", "abx"},
+        {"characters beyond one unit stay whole", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80z", 2, U"\r",
+         "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80z"},
+        {"a pair cannot be typed into one unit of room", "", 1, U"\U0001F600a\r", "a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        util().OpenKeyboardDialog("Title", c.text, c.limit);
+        ASSERT_NE(nullptr, util().GetDialogWindow());
+        EXPECT_EQ(Sample::Win::GetTextEntryGlobals().text, util().GetDialogWindow()->GetEditText())
+            << "the control holds the whole text";
+        Type(c.keys);
+        EXPECT_EQ(2, util().GetKeyboardDialogState());
+        EXPECT_EQ(c.taken, util().GetKeyboardDialogText());
+    }
+}
+
 TEST_F(TextEntryTest, EscapeWhileThePromptIsOpenDoesNotEndTheGame) {
     QZW::Win::GetGameManager().SetEscapeQuit(true);
     util().OpenKeyboardDialog("", "", 8);

@@ -277,6 +277,35 @@ TEST(ModelBin, DamagedFilesAreRefusedWhole) {
     }
 }
 
+// A chunk's size below its own header would start the next record inside
+// it: refused, and the reason says so (not that it lies outside the file).
+TEST(ModelBin, AChunkSmallerThanItsHeaderIsRefusedForWhatItIs) {
+    const struct {
+        const char* what;
+        bool skin;
+        std::uint32_t size;
+        const char* error;
+    } cases[] = {
+        {"mesh animation", false, 8,
+         "part 1 of 2 (\"m\"): mesh-animation chunk size 8 is smaller than its 16-byte header"},
+        {"empty mesh animation", false, 0,
+         "part 1 of 2 (\"m\"): mesh-animation chunk size 0 is smaller than its 16-byte header"},
+        {"skin", true, 27,
+         "part 1 of 2 (\"m\"): skin chunk size 27 is smaller than its 28-byte header"},
+        {"past the end", true, 0x7FFFFFF0u, "chunk size outside the file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<qztools::ModelPartLayout> layout;
+        std::vector<std::uint8_t> bytes = Healthy(layout);
+        PutI32(bytes, c.skin ? layout[0].skinChunk : layout[0].meshAnimChunk, c.size);
+        QZW::QzModelFile file;
+        std::string error;
+        EXPECT_FALSE(QZW::QzReadModelBin(bytes.data(), bytes.size(), file, &error));
+        EXPECT_EQ(c.error, error);
+    }
+}
+
 // [SECTION] Odd files
 // A count of 0 or less is an empty array, short per-vertex arrays are
 // filled, a part whose indices name vertices it lacks is skipped; only what

@@ -1,4 +1,5 @@
-// The load-failure line: its wording, stderr, and the installed sink.
+// The load-failure and loaded-with-changes lines: their wording, stderr,
+// and the installed sink.
 #include "qzware/scene/resource/qz_load_report.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,20 @@ void Collect(const std::string& line) {
 TEST(QzLoadReport, TheLineNamesKindFileAndReason) {
     EXPECT_EQ("texture \"tex/a.tga\" not loaded: the file is 3 bytes",
               QZW::QzLoadFailureLine("texture", "tex/a.tga", "the file is 3 bytes"));
+    EXPECT_EQ("model \"m.bin\" loaded with changes: 2 colours for 4 vertices, the rest white",
+              QZW::QzLoadChangesLine("model", "m.bin", "2 colours for 4 vertices, the rest white"));
+}
+
+TEST(QzLoadReport, ALoadWithChangesGoesToStderrAndToTheSinkOnceEach) {
+    g_lines.clear();
+    QZW::QzSetLoadReportSink(&Collect);
+    testing::internal::CaptureStderr();
+    QZW::QzReportLoadChanges("model", "model/m.bin", "part 2 of 2 skipped");
+    const std::string err = testing::internal::GetCapturedStderr();
+    QZW::QzSetLoadReportSink(nullptr);
+    const std::string want = "model \"model/m.bin\" loaded with changes: part 2 of 2 skipped";
+    EXPECT_EQ(want + "\n", err);
+    EXPECT_EQ(std::vector<std::string>{want}, g_lines);
 }
 
 TEST(QzLoadReport, AFailureGoesToStderrAndToTheSinkOnceEach) {
