@@ -1,6 +1,6 @@
 // The script class "SQ_SaveData": one record per instance, its scalar fields
 // as integer properties and the guarded array accessors as methods. A clone
-// is a record of its own with the original's values.
+// views the same record as its original.
 #include "proj/game/save_data.h"
 
 #include "proj/script/bind/sq_bind.h"
@@ -10,7 +10,7 @@ namespace Sample {
 void SaveData::RegisterScriptClass(SQVM* v) {
     SqBind::Class<SaveData>(v, "SQ_SaveData")
         .Ctors<SqBind::Ctor<>>()
-        .CopyOnClone()
+        .ShareOnClone()
         .Var<&SaveData::VolumeSE>("VolumeSE")
         .Var<&SaveData::VolumeBGM>("VolumeBGM")
         .Var<&SaveData::TextSpeed>("TextSpeed")

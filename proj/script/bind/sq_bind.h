@@ -8,12 +8,14 @@
 #include <squirrel.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 namespace Sample::SqBind {
@@ -83,6 +85,29 @@ void NewSlot(HSQUIRRELVM v, const char* name, SQFUNCTION fn, bool isStatic);
 
 template <class T>
 SQInteger ReleaseObject(SQUserPointer p, SQInteger) {
+    delete static_cast<T*>(p);
+    return 1;
+}
+
+// Objects that several instances hold (script clones that view one object):
+// how many instances hold each. Only the script VM's thread touches it.
+template <class T>
+std::unordered_map<const void*, std::size_t>& SharedHolders() {
+    static std::unordered_map<const void*, std::size_t> holders;
+    return holders;
+}
+
+// The release hook of a shared object: the last instance to go deletes it.
+template <class T>
+SQInteger ReleaseSharedObject(SQUserPointer p, SQInteger) {
+    auto& holders = SharedHolders<T>();
+    auto it = holders.find(p);
+    if (it != holders.end() && --it->second > 0) {
+        return 1;
+    }
+    if (it != holders.end()) {
+        holders.erase(it);
+    }
     delete static_cast<T*>(p);
     return 1;
 }
@@ -446,9 +471,11 @@ struct Ctor {
         }
         // A second constructor call on the same instance replaces its object.
         SQUserPointer old = nullptr;
-        if (SQ_SUCCEEDED(sq_getinstanceup(v, 1, &old, nullptr)) && old &&
-            sq_getreleasehook(v, 1) == &ReleaseObject<T>) {
-            delete static_cast<T*>(old);
+        if (SQ_SUCCEEDED(sq_getinstanceup(v, 1, &old, nullptr)) && old) {
+            const SQRELEASEHOOK hook = sq_getreleasehook(v, 1);
+            if (hook == &ReleaseObject<T> || hook == &ReleaseSharedObject<T>) {
+                hook(old, 0);
+            }
         }
         sq_setinstanceup(v, 1, created);
         sq_setreleasehook(v, 1, &ReleaseObject<T>);
@@ -466,6 +493,28 @@ SQInteger CopyOnCloneThunk(HSQUIRRELVM v) {
     }
     sq_setinstanceup(v, 1, new T(*static_cast<T*>(original)));
     sq_setreleasehook(v, 1, &ReleaseObject<T>);
+    return 0;
+}
+
+// "_cloned" of a class whose clones view the original's object: both
+// instances hold the one object, which the last of them deletes.
+template <class T>
+SQInteger ShareOnCloneThunk(HSQUIRRELVM v) {
+    void* original = nullptr;
+    if (SQInteger r = FetchObject(v, 2, &InfoOf<T>(), false, &original); r != 0) {
+        return r;
+    }
+    auto& holders = SharedHolders<T>();
+    if (sq_getreleasehook(v, 2) == &ReleaseObject<T>) {
+        holders[original] = 1;  // the original held it alone until now
+        sq_setreleasehook(v, 2, &ReleaseSharedObject<T>);
+    }
+    if (sq_getreleasehook(v, 2) != &ReleaseSharedObject<T>) {
+        return sq_throwerror(v, "the object cannot be cloned");
+    }
+    ++holders[original];
+    sq_setinstanceup(v, 1, original);
+    sq_setreleasehook(v, 1, &ReleaseSharedObject<T>);
     return 0;
 }
 
@@ -599,6 +648,11 @@ public:
     // service). Without it a clone holds nothing and refuses every call.
     Class& CopyOnClone() {
         NewSlot(v, "_cloned", &CopyOnCloneThunk<T>, false);
+        return *this;
+    }
+    // Script `clone` gives another view of the same C++ object.
+    Class& ShareOnClone() {
+        NewSlot(v, "_cloned", &ShareOnCloneThunk<T>, false);
         return *this;
     }
     template <auto F>

@@ -1,6 +1,6 @@
-// `clone` of the script classes over game services: a save record's clone is
-// a record of its own with the original's values (as a value class's clone
-// is), and an achievement handle's clone queues into the one queue.
+// `clone` of the script classes over game services: a save record's clone
+// views the original's record, and an achievement handle's clone queues into
+// the one queue.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,7 +35,7 @@ protected:
     RecordingAchievements platform;
 };
 
-TEST_F(ServiceCloneTest, ASaveRecordsCloneHoldsTheSameValuesAndAnswersEveryCall) {
+TEST_F(ServiceCloneTest, ASaveRecordsCloneViewsTheSameRecordAndAnswersEveryCall) {
     const struct {
         const char* script;
         const char* result;
@@ -49,11 +49,22 @@ TEST_F(ServiceCloneTest, ASaveRecordsCloneHoldsTheSameValuesAndAnswersEveryCall)
          "return c.VolumeSE * 10 + c.GetUseTeam(24)",
          "65"},
         {"return SQ_CheckSaveDataValid(clone SQ_SaveData())", "true"},
-        // Each is a record of its own from then on, as `clone` of a value.
+        // Original and clone view one record: a change through either shows in both.
         {"local s = SQ_SaveData(); s.TextSpeed = 2; local c = clone s; c.TextSpeed = 8;"
          "s.SetUseTeam(0, 1); return s.TextSpeed * 100 + c.TextSpeed * 10 + c.GetUseTeam(0)",
-         "280"},
-        {"local c = clone (clone SQ_SaveData()); c.Language = 4; return c.Language", "4"},
+         "881"},
+        {"local s = SQ_SaveData(); local c = clone (clone s); c.Language = 4; return s.Language",
+         "4"},
+        // The record lives while any view of it does, whichever goes first.
+        {"local s = SQ_SaveData(); local c = clone s; s.VolumeBGM = 7; s = null;"
+         "local d = clone c; c = null; d.VolumeBGM += 1; return d.VolumeBGM",
+         "8"},
+        {"local s = SQ_SaveData(); local c = clone s; c = null; s.VolumeSE = 3; return s.VolumeSE",
+         "3"},
+        // A second constructor call on a shared view leaves the other view whole.
+        {"local s = SQ_SaveData(); s.Language = 5; local c = clone s; c.constructor();"
+         "c.Language = 1; return s.Language * 10 + c.Language",
+         "51"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
