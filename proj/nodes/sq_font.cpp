@@ -12,7 +12,9 @@
 
 namespace QZW {
 
-CSqFont::CSqFont() : textMesh(std::make_shared<CQzMesh>()) {}
+CSqFont::CSqFont()
+    : textMesh(std::make_shared<CQzMesh>()),
+      pageMeshes(std::make_shared<std::vector<std::unique_ptr<CQzMesh>>>()) {}
 
 CSqFont::~CSqFont() = default;
 
@@ -43,6 +45,41 @@ void CSqFont::PushToFont(acGraphics::CBitmapFont& f) const {
     f.limitLength = limitLength;
 }
 
+void CSqFont::LayOut(acGraphics::CBitmapFont& f) {
+    PushToFont(f);
+    // The pages met so far; the n-th goes into mesh n (the text mesh first).
+    std::vector<std::uint32_t> pages;
+    const auto meshFor = [&](std::uint32_t page) -> CQzMesh* {
+        std::size_t n = 0;
+        while (n < pages.size() && pages[n] != page) {
+            ++n;
+        }
+        if (n == pages.size()) {
+            pages.push_back(page);
+        }
+        if (n == 0) {
+            return textMesh.get();
+        }
+        while (pageMeshes->size() < n) {
+            pageMeshes->push_back(std::make_unique<CQzMesh>());
+        }
+        return (*pageMeshes)[n - 1].get();
+    };
+    f.WriteByPage(meshFor, 0.0f, text.c_str(), align, 0.0f, 0.0f);
+}
+
+void CSqFont::ApplyTarget() {
+    if (CQzMaterial* m = textMesh->GetMaterial()) {
+        m->frameBufferId = std::int32_t(targetFrameBufferId);
+    }
+    for (const auto& mesh : *pageMeshes) {
+        CQzMaterial* m = mesh->GetMaterial();
+        if (m && !mesh->GetBlock(1).positions.empty()) {
+            m->frameBufferId = std::int32_t(targetFrameBufferId);
+        }
+    }
+}
+
 void CSqFont::Draw(IQzGraphics* g) {
     const bool anyDirty = AnyDirty();
     for (std::uint8_t& d : dirty) {
@@ -50,15 +87,15 @@ void CSqFont::Draw(IQzGraphics* g) {
     }
     if (anyDirty) {
         textMesh->Clear();
+        for (const auto& mesh : *pageMeshes) {
+            mesh->Clear();
+        }
         acGraphics::CBitmapFont* f = LoadedFont();
         if (f && !hidden && AlphaByte() != 0) {
-            PushToFont(*f);
-            f->Write(textMesh.get(), 0.0f, text.c_str(), align, 0.0f, 0.0f);
+            LayOut(*f);
         }
     }
-    if (CQzMaterial* m = textMesh->GetMaterial()) {
-        m->frameBufferId = std::int32_t(targetFrameBufferId);
-    }
+    ApplyTarget();
     if (visible) {
         UpdateMatrix();
     }
@@ -66,18 +103,23 @@ void CSqFont::Draw(IQzGraphics* g) {
     g->MultMatrix(matrix);
     if (batched == 0) {
         CQzNode::DrawTree(textMesh.get(), g);
+        for (const auto& mesh : *pageMeshes) {
+            if (!mesh->GetBlock(1).positions.empty()) {
+                CQzNode::DrawTree(mesh.get(), g);
+            }
+        }
     }
 }
 
 void CSqFont::ApplyColor(Vector3* positions, Vector2* uvs, std::int32_t* count,
-                         std::int32_t capacity) {
+                         std::int32_t capacity, std::int32_t page) {
     *count = 0;
     acGraphics::CBitmapFont* f = LoadedFont();
     if (!f) {
         return;
     }
     PushToFont(*f);
-    f->WriteBox(positions, uvs, 0.0f, text.c_str(), align, count, capacity, 0.0f);
+    f->WriteBox(positions, uvs, 0.0f, text.c_str(), align, count, capacity, 0.0f, page);
 }
 
 void CSqFont::Hide() {

@@ -1,15 +1,19 @@
 // QZW::CSqFont: a script node showing a line or box of text in a bitmap font
-// from the resource manager's cache. The text is laid out into a mesh it
-// owns (shared with its script clones; the last copy frees it) only when one
-// of five dirty flags (text, height, colour, layout, visibility) says
-// something changed; inside a sprite buffer it is laid straight into the
-// buffer's arrays instead. Every method that reads the font does nothing (or
-// answers 0) until a font is loaded. Game thread only.
+// from the resource manager's cache. The text is laid out into meshes it
+// owns (shared with its script clones; the last copy frees them) only when
+// one of five dirty flags (text, height, colour, layout, visibility) says
+// something changed: the text mesh takes the glyphs of the first page the
+// text uses, and each further page gets a mesh of its own under its own
+// material, so single-page text is one mesh as it always was. Inside a
+// sprite buffer the text is laid straight into the buffer's arrays instead.
+// Every method that reads the font does nothing (or answers 0) until a font
+// is loaded. Game thread only.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "proj/nodes/sq_node.h"
 #include "qzware/scene/math/qz_color.h"
@@ -56,7 +60,9 @@ public:
     CQzMaterial* PageMaterial() const;
     // Lays the text into caller arrays (at most `capacity` vertices from
     // index 0), reporting the count in *count; the sprite buffer's path.
-    void ApplyColor(Vector3* positions, Vector2* uvs, std::int32_t* count, std::int32_t capacity);
+    // With `page` 0 or more only that page's glyphs are written.
+    void ApplyColor(Vector3* positions, Vector2* uvs, std::int32_t* count, std::int32_t capacity,
+                    std::int32_t page = -1);
 
     // [SECTION] Script methods
     void SetText(const std::string& value);
@@ -84,6 +90,9 @@ public:
     std::int32_t alignY = 0;
     Color colour;
     std::shared_ptr<CQzMesh> textMesh;
+    // The glyphs of the second, third, ... page the text uses, in the order
+    // the text meets them; meshes past those in use are empty.
+    std::shared_ptr<std::vector<std::unique_ptr<CQzMesh>>> pageMeshes;
     std::int32_t limitLength = -1;
     std::uint8_t hidden = 0;
     std::int32_t fontHeight = 0;
@@ -98,6 +107,10 @@ public:
 private:
     // The font's colour, height and limit from this node before a layout.
     void PushToFont(acGraphics::CBitmapFont& f) const;
+    // Lays the text out, each page the text meets into the next mesh.
+    void LayOut(acGraphics::CBitmapFont& f);
+    // Sets every non-empty mesh's material to draw into the text's target.
+    void ApplyTarget();
 };
 
 }  // namespace QZW

@@ -154,28 +154,59 @@ void CSqSpriteBuffer::AddSprite(CSqSprite* s, const Matrix& w, IQzGraphics* g) {
 
 void CSqSpriteBuffer::AddText(CSqFont* text, const Matrix& w, IQzGraphics* g) {
     text->batched = 1;
-    CQzMaterial* m = text->PageMaterial();
+    acGraphics::CBitmapFont* font = text->LoadedFont();
     // A text with no loaded font or no page material has nothing to lay out.
-    if (!text->visible || text->hidden || !m) {
+    if (!text->visible || text->hidden || !font) {
         return;
     }
-    m->frameBufferId = std::int32_t(text->targetFrameBufferId);
-    if (m != currentMaterial && written > 0) {
-        Flush(g);
+    bool leading = true;
+    for (std::size_t page = 0; page < font->GetPageCount(); ++page) {
+        CQzMaterial* m = font->GetPageMaterial(std::uint32_t(page));
+        if (!m) {
+            continue;
+        }
+        if (!AddTextPage(text, std::int32_t(page), m, w, g, leading)) {
+            return;
+        }
+        leading = false;
     }
-    currentMaterial = m;
+}
+
+bool CSqSpriteBuffer::AddTextPage(CSqFont* text, std::int32_t page, CQzMaterial* m, const Matrix& w,
+                                  IQzGraphics* g, bool leading) {
+    m->frameBufferId = std::int32_t(text->targetFrameBufferId);
+    if (leading) {
+        if (m != currentMaterial && written > 0) {
+            Flush(g);
+        }
+        currentMaterial = m;
+    }
     const std::uint32_t k = first + written;
     if (k >= vertexCapacity) {
-        return;
+        return false;
     }
     std::int32_t n = 0;
-    text->ApplyColor(positions + k, texcoords + k, &n, std::int32_t(vertexCapacity - k));
+    // With one page every glyph is on it: the whole text in one pass.
+    const std::int32_t only = text->LoadedFont()->GetPageCount() > 1 ? page : -1;
+    text->ApplyColor(positions + k, texcoords + k, &n, std::int32_t(vertexCapacity - k), only);
+    if (n == 0) {
+        return true;
+    }
+    if (m != currentMaterial) {
+        // The run so far ends before this page's glyphs, which stay in place
+        // as the start of the next run.
+        if (written > 0) {
+            Flush(g);
+        }
+        currentMaterial = m;
+    }
     const Color c(text->colour.r, text->colour.g, text->colour.b, text->AlphaByte());
     for (std::int32_t i = 0; i < n; ++i) {
         positions[k + std::uint32_t(i)] = positions[k + std::uint32_t(i)].Transform(w);
         colours[k + std::uint32_t(i)] = c;
     }
     written += std::uint32_t(n);
+    return true;
 }
 
 }  // namespace QZW

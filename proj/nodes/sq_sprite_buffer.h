@@ -3,7 +3,8 @@
 // visible sprite as six vertices of one joined triangle strip and lets each
 // text lay its glyphs into the same arrays (allocated once by Create from the
 // engine memory manager, never grown, shared with the buffer's script
-// clones), and issues one draw per run of equal material. Counts outside
+// clones), and issues one draw per run of equal material (a text in a font of
+// several pages is one run per page). Counts outside
 // 1..kMaxSprites are refused. Game thread only.
 #pragma once
 
@@ -79,7 +80,14 @@ public:
 private:
     void BuildBatch(CSqNode* node, const Matrix& parentMatrix, IQzGraphics* g);
     void AddSprite(class CSqSprite* sprite, const Matrix& w, IQzGraphics* g);
+    // A text's glyphs, one run per page of its font under that page's
+    // material (one run for a single-page font, as for a sprite).
     void AddText(class CSqFont* text, const Matrix& w, IQzGraphics* g);
+    // The glyphs of one page; `leading`: the text's first page with a
+    // material, whose material becomes current even when the text has no
+    // glyph on it. False once the arrays are full.
+    bool AddTextPage(class CSqFont* text, std::int32_t page, CQzMaterial* m, const Matrix& w,
+                     IQzGraphics* g, bool leading);
     // Draws the pending run with the current material; without one the
     // pending vertices are dropped.
     void Flush(IQzGraphics* g);

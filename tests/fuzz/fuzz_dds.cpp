@@ -1,10 +1,8 @@
 // libFuzzer target: DDS header analysis on arbitrary bytes. Every level it
-// accepts is read whole (through the channel reorder when the masks ask for
-// one), so a range past the input's end trips ASan.
+// accepts is read whole, so a range past the input's end trips ASan.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 
 #include "qzware/win/gl/qz_texture_formats.h"
 
@@ -29,12 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             sum = std::uint8_t(sum + data[l.offset + b]);
         }
         sink = sink + sum;
-        if (info.channelOrder == QzDdsChannelOrder::Reordered && l.size <= (16u << 20)) {
-            std::vector<std::uint8_t> out(l.size);
-            if (!QzDdsReorderLevel(info, data + l.offset, l.size, out.data())) {
-                std::abort();
-            }
-        }
     }
     return 0;
 }

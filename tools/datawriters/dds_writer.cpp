@@ -45,10 +45,11 @@ void WriteHeader(std::vector<std::uint8_t>& out, std::uint32_t width, std::uint3
         out[84] = 'D', out[85] = 'X', out[86] = 'T', out[87] = '1';
     } else {
         Put32(out, 80, kPfRgb | kPfAlphaPixels);
+        const bool blueFirst = format == DdsFormat::Bgra8;
         Put32(out, 88, 32);
-        Put32(out, 92, 0x000000ffu);
+        Put32(out, 92, blueFirst ? 0x00ff0000u : 0x000000ffu);
         Put32(out, 96, 0x0000ff00u);
-        Put32(out, 100, 0x00ff0000u);
+        Put32(out, 100, blueFirst ? 0x000000ffu : 0x00ff0000u);
         Put32(out, 104, 0xff000000u);
     }
     Put32(out, 108, kCapsTexture | (levels > 1 ? kCapsComplex | kCapsMipMap : 0));
@@ -82,6 +83,12 @@ void AppendLevel(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>
                  std::uint32_t w, std::uint32_t h, DdsFormat format) {
     if (format == DdsFormat::Rgba8) {
         out.insert(out.end(), level.begin(), level.end());
+        return;
+    }
+    if (format == DdsFormat::Bgra8) {
+        for (std::size_t p = 0; p + 4 <= level.size(); p += 4) {
+            out.insert(out.end(), {level[p + 2], level[p + 1], level[p], level[p + 3]});
+        }
         return;
     }
     std::array<std::uint8_t, 64> block{};

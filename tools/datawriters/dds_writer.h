@@ -1,6 +1,9 @@
 // DDS writer: 2D textures, uncompressed 32-bit RGBA (bytes in R, G, B, A
-// order, the order the engine uploads them in) or DXT1, with an optional mip
-// chain made by 2x2 box filtering. No cube maps, volumes, DXT3 or DXT5.
+// order, the order the engine uploads them in), uncompressed A8R8G8B8 (bytes
+// in B, G, R, A order with the masks DirectX tools write; the engine uploads
+// the bytes as they lie, so such a file shows red and blue exchanged) or
+// DXT1, with an optional mip chain made by 2x2 box filtering. No cube maps,
+// volumes, DXT3 or DXT5.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +11,7 @@
 
 namespace qztools {
 
-enum class DdsFormat { Rgba8, Dxt1 };
+enum class DdsFormat { Rgba8, Bgra8, Dxt1 };
 
 constexpr std::uint32_t kDdsHeaderSize = 128;  // magic + 124-byte header
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -138,13 +139,23 @@ public:
     float MeasureText(const char* text);
     // Lays the text out as glyph quads in the mesh's block 1, one line per
     // line feed; align 1 centres each line on x, 2 ends it at x. The mesh
-    // takes the material of the glyphs' page; a glyph whose page has no
-    // texture makes no quad and does not move the pen.
+    // takes the material of each glyph's page in turn, so it ends with the
+    // last glyph's; a glyph whose page has no texture makes no quad and does
+    // not move the pen.
     void Write(QZW::CQzMesh* mesh, float z, const char* text, std::int32_t align, float x, float y);
+    // The same, each glyph's quad going into the mesh `meshFor` gives for
+    // its page (never null), which takes that page's material: text of
+    // several pages draws every glyph from its own page.
+    using MeshForPage = std::function<QZW::CQzMesh*(std::uint32_t page)>;
+    void WriteByPage(const MeshForPage& meshFor, float z, const char* text, std::int32_t align,
+                     float x, float y);
     // The same into caller arrays as a joined triangle strip, six vertices a
     // glyph from index *count (advanced); never writes at or past capacity.
+    // With `page` 0 or more only that page's glyphs are written (the others
+    // still move the pen), so each page can be drawn under its own material.
     void WriteBox(QZW::Vector3* positions, QZW::Vector2* uvs, float y, const char* text,
-                  std::int32_t align, std::int32_t* count, std::int32_t capacity, float x);
+                  std::int32_t align, std::int32_t* count, std::int32_t capacity, float x,
+                  std::int32_t page = -1);
     // Renders every page material into that target.
     void SetTargetFrameBufferId(std::int32_t id);
 
@@ -188,11 +199,11 @@ private:
     template <typename DrawLine>
     void ForEachLine(std::int32_t length, std::int32_t align, float x, float y,
                      DrawLine drawLine) const;
-    void WriteLine(QZW::CQzMesh* mesh, float z, std::int32_t start, std::int32_t end, float x,
-                   float y) const;
+    void WriteLine(const MeshForPage& meshFor, float z, std::int32_t start, std::int32_t end,
+                   float x, float y) const;
     void WriteLineJustified(QZW::Vector3* positions, QZW::Vector2* uvs, std::int32_t start,
                             std::int32_t end, float x, float y, std::int32_t* count,
-                            std::int32_t capacity) const;
+                            std::int32_t capacity, std::int32_t page) const;
     void LoadPages();
     bool loaded = false;
 };

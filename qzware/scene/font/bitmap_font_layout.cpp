@@ -314,27 +314,35 @@ void CBitmapFont::ForEachLine(std::int32_t length, std::int32_t align, float x, 
 
 void CBitmapFont::Write(QZW::CQzMesh* mesh, float z, const char* text, std::int32_t align, float x,
                         float y) {
-    if (mesh == nullptr || !loaded) {
+    if (mesh == nullptr) {
+        return;
+    }
+    WriteByPage([mesh](std::uint32_t) { return mesh; }, z, text, align, x, y);
+}
+
+void CBitmapFont::WriteByPage(const MeshForPage& meshFor, float z, const char* text,
+                              std::int32_t align, float x, float y) {
+    if (!meshFor || !loaded) {
         return;
     }
     const std::int32_t length = PrepareText(text);
     ForEachLine(length, align, x, y,
                 [&](std::int32_t start, std::int32_t end, float lineX, float lineY) {
-                    WriteLine(mesh, z, start, end, lineX, lineY);
+                    WriteLine(meshFor, z, start, end, lineX, lineY);
                 });
 }
 
 void CBitmapFont::WriteBox(QZW::Vector3* positions, QZW::Vector2* uvs, float y, const char* text,
-                           std::int32_t align, std::int32_t* count, std::int32_t capacity,
-                           float x) {
+                           std::int32_t align, std::int32_t* count, std::int32_t capacity, float x,
+                           std::int32_t page) {
     if (positions == nullptr || uvs == nullptr || count == nullptr || *count < 0 || !loaded) {
         return;
     }
     const std::int32_t length = PrepareText(text);
-    ForEachLine(length, align, x, y,
-                [&](std::int32_t start, std::int32_t end, float lineX, float lineY) {
-                    WriteLineJustified(positions, uvs, start, end, lineX, lineY, count, capacity);
-                });
+    ForEachLine(
+        length, align, x, y, [&](std::int32_t start, std::int32_t end, float lineX, float lineY) {
+            WriteLineJustified(positions, uvs, start, end, lineX, lineY, count, capacity, page);
+        });
 }
 
 namespace {
@@ -355,8 +363,8 @@ GlyphQuad PlaceGlyph(const SGlyph& glyph, float x, float y0, float scale, std::u
 
 }  // namespace
 
-void CBitmapFont::WriteLine(QZW::CQzMesh* mesh, float z, std::int32_t start, std::int32_t end,
-                            float x, float y) const {
+void CBitmapFont::WriteLine(const MeshForPage& meshFor, float z, std::int32_t start,
+                            std::int32_t end, float x, float y) const {
     const float y0 = y - float(base) * scale;
     const QZW::Color tint(colour[0], colour[1], colour[2], colour[3]);
     const QZW::Color colours[4] = {tint, tint, tint, tint};
@@ -365,6 +373,10 @@ void CBitmapFont::WriteLine(QZW::CQzMesh* mesh, float z, std::int32_t start, std
         // and no pen advance (the measurement still counts it).
         QZW::CQzMaterial* material = GetPageMaterial(glyph.page);
         if (material == nullptr) {
+            return true;
+        }
+        QZW::CQzMesh* mesh = meshFor(glyph.page);
+        if (mesh == nullptr) {
             return true;
         }
         if (mesh->GetMaterial() != material) {
@@ -383,9 +395,17 @@ void CBitmapFont::WriteLine(QZW::CQzMesh* mesh, float z, std::int32_t start, std
 
 void CBitmapFont::WriteLineJustified(QZW::Vector3* positions, QZW::Vector2* uvs, std::int32_t start,
                                      std::int32_t end, float x, float y, std::int32_t* count,
-                                     std::int32_t capacity) const {
+                                     std::int32_t capacity, std::int32_t page) const {
     const float y0 = y - float(base) * scale;
     ForEachGlyph(start, end, [&](const SGlyph& glyph, float kerning) {
+        // Another page's glyph is written in that page's pass: here it only
+        // moves the pen, as it does when drawn.
+        if (page >= 0 && glyph.page != page) {
+            if (GetPageMaterial(glyph.page) != nullptr) {
+                x += float(glyph.xadvance) * scale + kerning;
+            }
+            return true;
+        }
         if (std::int64_t(*count) + 6 > capacity) {
             return false;
         }

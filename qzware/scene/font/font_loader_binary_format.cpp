@@ -1,5 +1,7 @@
 #include "qzware/scene/font/font_loader_binary_format.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -8,11 +10,23 @@ namespace acGraphics {
 namespace {
 
 constexpr std::uint32_t kInfoOutlineOffset = 13;
+constexpr std::uint32_t kInfoFieldsSize = kInfoOutlineOffset + 1;
 constexpr std::uint32_t kCommonFieldsSize = 11;  // through the bit field at 10
 constexpr std::uint32_t kCharRecordSize = 20;
 constexpr std::uint32_t kKerningRecordSize = 10;
 static_assert(kCharRecordSize == 4 + 4 * 2 + 3 * 2 + 1 + 1);
 static_assert(kKerningRecordSize == 4 + 4 + 2);
+
+// The first `N` bytes of a block, those it lacks read as 0: writers that
+// leave trailing fields out still give what they wrote.
+template <std::uint32_t N>
+std::array<std::uint8_t, N> LeadingFields(const std::uint8_t* block, std::uint32_t size) {
+    std::array<std::uint8_t, N> fields{};
+    if (block != nullptr && size > 0) {
+        std::memcpy(fields.data(), block, std::min(size, N));
+    }
+    return fields;
+}
 
 }  // namespace
 
@@ -40,14 +54,10 @@ std::int32_t CFontLoaderBinaryFormat::Load() {
         }
         switch (type) {
             case 1:
-                if (!ReadInfoBlock(block, size)) {
-                    return -1;
-                }
+                ReadInfoBlock(block, size);
                 break;
             case 2:
-                if (!ReadCommonBlock(block, size)) {
-                    return -1;
-                }
+                ReadCommonBlock(block, size);
                 break;
             case 3:
                 ReadPagesBlock(block, size);
@@ -63,23 +73,14 @@ std::int32_t CFontLoaderBinaryFormat::Load() {
     return 0;
 }
 
-bool CFontLoaderBinaryFormat::ReadInfoBlock(const std::uint8_t* block, std::uint32_t size) {
-    if (size <= kInfoOutlineOffset) {
-        error = "info block too short";
-        return false;
-    }
-    outline = block[kInfoOutlineOffset];
-    return true;
+void CFontLoaderBinaryFormat::ReadInfoBlock(const std::uint8_t* block, std::uint32_t size) {
+    outline = LeadingFields<kInfoFieldsSize>(block, size)[kInfoOutlineOffset];
 }
 
-bool CFontLoaderBinaryFormat::ReadCommonBlock(const std::uint8_t* block, std::uint32_t size) {
-    if (size < kCommonFieldsSize) {
-        error = "common block too short";
-        return false;
-    }
-    SetCommonInfo(LoadU16LE(block), LoadU16LE(block + 2), LoadU16LE(block + 4),
-                  LoadU16LE(block + 6), LoadU16LE(block + 8), block[10] & 1);
-    return true;
+void CFontLoaderBinaryFormat::ReadCommonBlock(const std::uint8_t* block, std::uint32_t size) {
+    const auto f = LeadingFields<kCommonFieldsSize>(block, size);
+    SetCommonInfo(LoadU16LE(&f[0]), LoadU16LE(&f[2]), LoadU16LE(&f[4]), LoadU16LE(&f[6]),
+                  LoadU16LE(&f[8]), f[10] & 1);
 }
 
 void CFontLoaderBinaryFormat::ReadPagesBlock(const std::uint8_t* block, std::uint32_t size) {

@@ -1,7 +1,8 @@
 // acGraphics::CFontLoaderBinaryFormat: BMFont binary files, version 3:
 // "BMF" 3, then blocks (type u8, size u32, size bytes) of types 1 to 5.
-// A block that runs past the data or is too short for its fixed fields is a
-// format error; trailing partial char or kerning records are ignored.
+// A block that runs past the data is a format error; an info or common block
+// shorter than its fixed fields gives what it holds, the fields it lacks 0,
+// and trailing partial char or kerning records are ignored.
 #pragma once
 
 #include "qzware/scene/font/font_loader.h"
@@ -14,8 +15,8 @@ public:
     std::int32_t Load() override;
 
 private:
-    bool ReadInfoBlock(const std::uint8_t* block, std::uint32_t size);
-    bool ReadCommonBlock(const std::uint8_t* block, std::uint32_t size);
+    void ReadInfoBlock(const std::uint8_t* block, std::uint32_t size);
+    void ReadCommonBlock(const std::uint8_t* block, std::uint32_t size);
     void ReadPagesBlock(const std::uint8_t* block, std::uint32_t size);
     void ReadCharsBlock(const std::uint8_t* block, std::uint32_t size);
     void ReadKerningPairsBlock(const std::uint8_t* block, std::uint32_t size);

@@ -128,11 +128,6 @@ std::int32_t CQzDrawTask::LoadTextureAsync(const char* name) {
         entry != nullptr && !FailedFileChanged(*entry, &stamp)) {
         return -1;
     }
-    for (const PendingLoad& load : pending) {
-        if (load.name == name) {
-            return std::int32_t(load.id);
-        }
-    }
     Win::CQzFileManager* files = gameManager != nullptr ? gameManager->GetFileManager() : nullptr;
     if (files == nullptr) {
         // Nothing to read in the background with: load now, so -1 (listed)
@@ -193,14 +188,18 @@ void CQzDrawTask::CompleteTextureLoad(QzFileRequestResult* result) {
             stampKnown = true;
         }
     }
+    // Only this read is done: another one of the same name completes on its own.
     pending.erase(std::remove_if(pending.begin(), pending.end(),
-                                 [&](const PendingLoad& load) {
-                                     return load.id == id || load.name == result->path;
-                                 }),
+                                 [&](const PendingLoad& load) { return load.id == id; }),
                   pending.end());
 
     TextureEntry* entry = Find(result->path.c_str());
-    if (entry == nullptr || entry->texture == nullptr) {
+    // A read queued beside an earlier one of the same file finds that one's
+    // entry: a texture is kept, and a failure is tried again only when the
+    // file changed between the two reads.
+    const bool failedSince = entry != nullptr && entry->texture == nullptr &&
+                             (!stampKnown || !entry->stampKnown || entry->stamp != stamp);
+    if (entry == nullptr || failedSince) {
         // A missing or unreadable file has no data: it is listed as a failure
         // without ever reaching a decoder.
         IQzTexture* texture = nullptr;

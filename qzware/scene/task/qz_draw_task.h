@@ -56,7 +56,8 @@ public:
     IQzTexture* GetTexture(const char* name, bool create);
     // -1 when the name is listed already (GetTexture(name, false) answers),
     // unless it is a failure whose file has appeared or changed since; else
-    // the id of the file request, the same id for a read in flight.
+    // the id of a new file request, also when a read of that name is in
+    // flight (each request completes on its own, decoding once).
     std::int32_t LoadTextureAsync(const char* name);
     IQzTexture* GetTextureFromRequestId(std::int32_t id);
     // Removes the texture's entries; a listed texture is deleted now, or when

@@ -63,10 +63,6 @@ constexpr std::size_t kDdsMipCount = 28;
 constexpr std::size_t kDdsPixelFlags = 80;
 constexpr std::size_t kDdsFourCC = 84;
 constexpr std::size_t kDdsRgbBits = 88;
-constexpr std::size_t kDdsRedMask = 92;
-constexpr std::size_t kDdsGreenMask = 96;
-constexpr std::size_t kDdsBlueMask = 100;
-constexpr std::size_t kDdsAlphaMask = 104;
 constexpr std::size_t kDdsCaps2 = 112;
 constexpr std::uint32_t kDdsFlagFourCC = 0x4;
 constexpr std::uint32_t kDdsFlagRgb = 0x40;
@@ -180,70 +176,6 @@ bool QzTgaDecode(const std::uint8_t* data, std::size_t length, std::uint8_t* out
 
 // [SECTION] DDS
 
-namespace {
-
-// The byte of a `bytes`-byte pixel that `mask` covers whole, or -1.
-int MaskedByte(std::uint32_t mask, std::uint32_t bytes) {
-    for (std::uint32_t b = 0; b < bytes; ++b) {
-        if (mask == 0xFFu << (8 * b)) {
-            return int(b);
-        }
-    }
-    return -1;
-}
-
-// Sets the channel order of a 3- or 4-component format from its masks. Masks
-// that are empty (some writers leave them so) or are not a permutation of
-// whole bytes (10-bit channels, say) keep the bytes as stored: such files
-// show as they always did rather than not at all.
-void ReadChannelOrder(const std::uint8_t* header, QzDdsInfo* d) {
-    const std::uint32_t n = d->components;
-    const int red = MaskedByte(ReadU32(header + kDdsRedMask), n);
-    const int green = MaskedByte(ReadU32(header + kDdsGreenMask), n);
-    const int blue = MaskedByte(ReadU32(header + kDdsBlueMask), n);
-    if (red < 0 || green < 0 || blue < 0 || red == green || red == blue || green == blue) {
-        return;
-    }
-    // The byte left over is alpha (4 components); a mask given for alpha
-    // must name that byte. An X8 layout without an alpha mask keeps its
-    // fourth byte as alpha, as the red-first ones do.
-    const int alpha = 6 - red - green - blue;
-    if (n == 4) {
-        const std::uint32_t alphaMask = ReadU32(header + kDdsAlphaMask);
-        if (alphaMask != 0 && MaskedByte(alphaMask, n) != alpha) {
-            return;
-        }
-    }
-    d->channelBytes = {std::uint8_t(red), std::uint8_t(green), std::uint8_t(blue),
-                       std::uint8_t(n == 4 ? alpha : 3)};
-    const bool redFirst = red == 0 && green == 1 && blue == 2;
-    const bool blueFirst = blue == 0 && green == 1 && red == 2;
-    d->channelOrder = redFirst    ? QzDdsChannelOrder::AsStored
-                      : blueFirst ? QzDdsChannelOrder::BlueFirst
-                                  : QzDdsChannelOrder::Reordered;
-}
-
-}  // namespace
-
-bool QzDdsReorderLevel(const QzDdsInfo& info, const std::uint8_t* pixels, std::uint64_t size,
-                       std::uint8_t* out) {
-    const std::uint32_t n = info.components;
-    if ((n != 3 && n != 4) || pixels == nullptr || out == nullptr || size % n != 0) {
-        return false;
-    }
-    for (std::uint32_t c = 0; c < n; ++c) {
-        if (info.channelBytes[c] >= n) {
-            return false;
-        }
-    }
-    for (std::uint64_t p = 0; p < size; p += n) {
-        for (std::uint32_t c = 0; c < n; ++c) {
-            out[p + c] = pixels[p + info.channelBytes[c]];
-        }
-    }
-    return true;
-}
-
 std::uint64_t QzDdsLevelSize(QzPixelFormat format, std::uint32_t components, std::uint32_t width,
                              std::uint32_t height) {
     const std::uint64_t blocks =
@@ -296,12 +228,10 @@ QzDdsStatus QzDdsParse(const std::uint8_t* data, std::size_t length, QzDdsInfo* 
     } else if ((flags == kDdsFlagRgbAlpha || flags == kDdsFlagRgb) && rgbBits == 32) {
         d.format = QzPixelFormat::Rgba8;
         d.components = 4;
-        ReadChannelOrder(data, &d);
     } else if (flags == kDdsFlagRgb && rgbBits == 24) {
         d.format = QzPixelFormat::Rgb8;
         d.components = 3;
         d.unpackAlignment = 1;
-        ReadChannelOrder(data, &d);
     } else if (rgbBits == 8) {
         d.format = QzPixelFormat::Luminance8;
         d.components = 1;

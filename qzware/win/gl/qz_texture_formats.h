@@ -1,7 +1,8 @@
 // Texture file decoding without OpenGL: uncompressed TGA (also under ".dat";
 // ID field and colour map skipped, run-length images refused) and DDS
-// (DXT1/3/5 or uncompressed with channels placed by their masks, with mip
-// levels) turned into a description of the upload. Every parser takes the
+// (DXT1/3/5 or uncompressed, whose bytes go up in file order whatever the
+// channel masks say, with mip levels) turned into a description of the
+// upload. Every parser takes the
 // data's length and refuses what it cannot read inside it; nothing here
 // allocates or touches the engine allocator.
 #pragma once
@@ -96,20 +97,6 @@ enum class QzDdsStatus {
     ShortData,          // a level of the first face runs past the data's end
 };
 
-// Where an uncompressed 24- or 32-bit DDS keeps its channels, by the masks
-// of its pixel format.
-enum class QzDdsChannelOrder : std::uint8_t {
-    // Red first (red, green, blue(, alpha)), and also layouts whose masks are
-    // empty or not whole bytes: the bytes go up as stored.
-    AsStored,
-    // Blue, green, red(, alpha): the usual A8R8G8B8, X8R8G8B8 and R8G8B8 of
-    // DirectX tools, uploaded as BGR(A) without a copy.
-    BlueFirst,
-    // Any other arrangement of whole bytes: copied into red-first order
-    // (QzDdsReorderLevel) before the upload.
-    Reordered,
-};
-
 struct QzDdsLevel {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -128,20 +115,11 @@ struct QzDdsInfo {
     // levelCount - 1: a chain that stops before 1x1 is still complete.
     std::uint32_t maxLevel = 0;
     std::uint32_t unpackAlignment = 4;  // 1 for 1- and 3-component rows
-    QzDdsChannelOrder channelOrder = QzDdsChannelOrder::AsStored;
-    // The byte of each pixel holding red, green, blue and alpha (3- and
-    // 4-component formats; alpha only for 4).
-    std::array<std::uint8_t, 4> channelBytes{0, 1, 2, 3};
     // Levels of the first face (the only one that is uploaded).
     std::array<QzDdsLevel, kQzTextureMaxLevels> levels{};
 };
 
 QzDdsStatus QzDdsParse(const std::uint8_t* data, std::size_t length, QzDdsInfo* info);
-// Copies `size` bytes of pixels (whole pixels of info.components bytes) into
-// `out` in red, green, blue(, alpha) order by info.channelBytes. False when
-// the format is not 3 or 4 components or `size` is not whole pixels.
-bool QzDdsReorderLevel(const QzDdsInfo& info, const std::uint8_t* pixels, std::uint64_t size,
-                       std::uint8_t* out);
 // Bytes of one level of the format at the given size.
 std::uint64_t QzDdsLevelSize(QzPixelFormat format, std::uint32_t components, std::uint32_t width,
                              std::uint32_t height);

@@ -75,17 +75,13 @@ const char* CompressedFormatName(QzPixelFormat format) {
     }
 }
 
-// The upload format of an uncompressed level as it lies in the file; a
-// reordered level is copied into red-first order first.
-GLenum UncompressedFormat(std::uint32_t components, QzDdsChannelOrder order) {
+// The upload format of an uncompressed level: its bytes go up in file order,
+// whatever order the channel masks describe (a game's files rely on it).
+GLenum UncompressedFormat(std::uint32_t components) {
     if (components == 1) {
         return GL_LUMINANCE;
     }
-    const bool blueFirst = order == QzDdsChannelOrder::BlueFirst;
-    if (components == 3) {
-        return blueFirst ? GL_BGR : GL_RGB;
-    }
-    return blueFirst ? GL_BGRA : GL_RGBA;
+    return components == 3 ? GL_RGB : GL_RGBA;
 }
 
 // Creating or re-sampling a texture binds it on whichever unit is active.
@@ -368,36 +364,16 @@ CQzTextureGL* CQzTextureGL::LoadTga(const void* data, std::size_t length,
 
 // [SECTION] DDS upload
 
-bool CQzTextureGL::UploadUncompressedLevels(const QzDdsInfo& info, const std::uint8_t* bytes) {
-    // Red-first and blue-first levels go up straight from the file; any
-    // other order is copied once per level into a buffer the size of the
-    // first (the largest).
-    void* reordered = nullptr;
-    if (info.channelOrder == QzDdsChannelOrder::Reordered) {
-        const std::uint64_t largest = info.levels[0].size;
-        if (largest <= 0xFFFFFFF0ull) {
-            reordered = QzMemAllocLocked(std::uint32_t(largest), 8);
-        }
-        if (reordered == nullptr) {
-            return false;
-        }
-    }
-    const GLenum format = UncompressedFormat(info.components, info.channelOrder);
+void CQzTextureGL::UploadUncompressedLevels(const QzDdsInfo& info, const std::uint8_t* bytes) {
+    // Straight from the file buffer, no copy and no exchange of channels.
+    const GLenum format = UncompressedFormat(info.components);
     glPixelStorei(GL_UNPACK_ALIGNMENT, GLint(info.unpackAlignment));
     for (std::uint32_t i = 0; i < info.levelCount; ++i) {
         const QzDdsLevel& l = info.levels[i];
-        const std::uint8_t* pixels = bytes + l.offset;
-        if (reordered != nullptr) {
-            auto* out = static_cast<std::uint8_t*>(reordered);
-            QzDdsReorderLevel(info, pixels, l.size, out);
-            pixels = out;
-        }
         glTexImage2D(GL_TEXTURE_2D, GLint(i), GLint(info.components), GLsizei(l.width),
-                     GLsizei(l.height), 0, format, GL_UNSIGNED_BYTE, pixels);
+                     GLsizei(l.height), 0, format, GL_UNSIGNED_BYTE, bytes + l.offset);
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    QzMemFree(reordered);
-    return true;
 }
 
 CQzTextureGL* CQzTextureGL::LoadDds(const void* data, std::size_t length,
@@ -430,10 +406,8 @@ CQzTextureGL* CQzTextureGL::LoadDds(const void* data, std::size_t length,
             glCompressedTexImage2D(GL_TEXTURE_2D, GLint(i), format, GLsizei(l.width),
                                    GLsizei(l.height), 0, GLsizei(l.size), bytes + l.offset);
         }
-    } else if (!UploadUncompressedLevels(info, bytes)) {
-        delete texture;
-        Refused(textureFileName, "no memory to reorder the DDS channels");
-        return nullptr;
+    } else {
+        UploadUncompressedLevels(info, bytes);
     }
     // A chain that stops before 1x1 would leave the texture incomplete (and
     // sampling black) under mipmapped filtering unless the last level is set.

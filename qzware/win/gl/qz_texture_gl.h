@@ -79,9 +79,9 @@ public:
     static void SetFileReader(FileReader reader);
 
 private:
-    // The levels of an uncompressed DDS, into the bound texture, in red-first
-    // order whatever the file's; false when a reorder buffer cannot be had.
-    static bool UploadUncompressedLevels(const QzDdsInfo& info, const std::uint8_t* bytes);
+    // The levels of an uncompressed DDS, into the bound texture, with their
+    // bytes in file order.
+    static void UploadUncompressedLevels(const QzDdsInfo& info, const std::uint8_t* bytes);
     // glGenTextures and glBindTexture of the new name.
     void Generate();
     // glBindTexture alone: setting parameters does not make a pending image.

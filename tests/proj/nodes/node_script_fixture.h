@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <squirrel.h>
 
+#include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "proj/script/bind/sq_bind.h"
 #include "qzware/scene/node/qz_screen.h"
@@ -15,6 +18,7 @@
 #include "tests/qzware/scene/font/font_fixture.h"
 #include "tests/support/game_draw_fakes.h"
 #include "tests/support/script_vm_fixture.h"
+#include "tools/datawriters/bmfont_file_writer.h"
 
 namespace node_test {
 
@@ -71,6 +75,62 @@ protected:
         // The game draw task cached its fonts (empty) already.
         QZW::CResourceManager::GetInstance()->ReleaseAll();
         QZW::CResourceManager::GetInstance()->SetServices(&graphics, &fonts);
+    }
+
+    // Also serves "font/two.fnt" (binary, from the font file writer): two
+    // pages ("font/two_0.tga", "font/two_1.tga", 64 x 64), "A" and "C" on
+    // page 0 at x 0 and 32, "B" on page 1 at x 16, each advancing 10.
+    void UseTwoPageFont() {
+        qztools::BmFontFile two;
+        two.lineHeight = 20;
+        two.base = 16;
+        two.scaleW = two.scaleH = 64;
+        two.pages = {"two_0.tga", "two_1.tga"};
+        const std::uint8_t pageOf[3] = {0, 1, 0};
+        for (std::uint16_t i = 0; i < 3; ++i) {
+            qztools::BmChar c;
+            c.id = 65u + i;
+            c.x = std::uint16_t(16 * i);
+            c.width = c.height = 8;
+            c.xadvance = 10;
+            c.page = pageOf[i];
+            two.chars.push_back(c);
+        }
+        fonts.files["font/two.fnt"] = qztools::EncodeBmFontBinary(two);
+        fonts.textures.insert({"font/two_0.tga", "font/two_1.tga"});
+    }
+    // Each glyph the recorded draws put up, in order: the texture bound on
+    // unit 0 for its draw, its left texture coordinate x 64 (the texel column
+    // that names the glyph in the two-page font) and its left edge. Quads
+    // take four vertices, joined strips six.
+    struct DrawnGlyph {
+        const void* texture;
+        int column;
+        float left;
+        bool operator==(const DrawnGlyph&) const = default;
+        friend void PrintTo(const DrawnGlyph& g, std::ostream* os) {
+            *os << "{texture " << g.texture << ", column " << g.column << ", left " << g.left
+                << "}";
+        }
+    };
+    std::vector<DrawnGlyph> DrawnGlyphs() const {
+        std::vector<DrawnGlyph> out;
+        const void* bound = nullptr;
+        for (const auto& c : graphics.calls) {
+            if (c.name == "SetTexture" && c.args[0] == 0) {
+                bound = c.pointers[0];
+            }
+            if (c.name != "DrawArrays") {
+                continue;
+            }
+            const int perGlyph = int(c.args[0]) == QZW::QZ_PRIM_QUADS ? 4 : 6;
+            const auto* xyz = static_cast<const float*>(c.pointers[0]);
+            const auto* uv = static_cast<const float*>(c.pointers[2]);
+            for (int v = 0; v + perGlyph <= int(c.args[1]); v += perGlyph) {
+                out.push_back({bound, int(uv[2 * v] * 64.0f + 0.5f), xyz[3 * v]});
+            }
+        }
+        return out;
     }
 
     fonttest::MaterialOwner fonts;

@@ -1,6 +1,6 @@
 // The script text node: layout only when a dirty flag says so, colour and
-// node alpha, hiding, the language-3 face, the pane options, and a node
-// without a font.
+// node alpha, hiding, each glyph drawn from its own page of a two-page font,
+// the language-3 face, the pane options, and a node without a font.
 #include "proj/nodes/sq_font.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +104,45 @@ TEST_F(FontTest, WidthTargetAndPaneOptions) {
     EXPECT_FLOAT_EQ(1.0f, Text().scale.z);
     Value("t.SetAlignY(1); t.UpdateOption()");
     EXPECT_FLOAT_EQ(60.0f, Text().position.y) << "100 - 40 x 0.5 x 2";
+}
+
+TEST_F(FontTest, EachGlyphIsDrawnFromItsOwnPage) {
+    UseTwoPageFont();
+    Value("::two <- CSqFont(); two.LoadFont(\"font/two.fnt\")");
+    CSqFont& text = *Object<CSqFont>("two");
+    ASSERT_NE(text.LoadedFont(), nullptr);
+    const void* page0 = text.LoadedFont()->GetPageTexture(0);
+    const void* page1 = text.LoadedFont()->GetPageTexture(1);
+    ASSERT_NE(page0, page1);
+    using G = DrawnGlyph;
+    struct Case {
+        const char* text;
+        std::vector<G> glyphs;  // page 0's run (A at column 0, C at 32), then page 1's (B, 16)
+        std::size_t draws;
+    };
+    const Case cases[] = {
+        {"ABCB", {{page0, 0, 0}, {page0, 32, 20}, {page1, 16, 10}, {page1, 16, 30}}, 2},
+        {"BA", {{page1, 16, 0}, {page0, 0, 10}}, 2},
+        // One page: one mesh and one draw, as with a font of one page.
+        {"AC", {{page0, 0, 0}, {page0, 32, 10}}, 1},
+        {"BB", {{page1, 16, 0}, {page1, 16, 10}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Value(std::string("two.SetText(\"") + c.text + "\")");
+        graphics.ClearCalls();
+        QZW::CQzNode::DrawTree(&text, &graphics);
+        EXPECT_EQ(c.glyphs, DrawnGlyphs());
+        EXPECT_EQ(c.draws, graphics.Count("DrawArrays"));
+    }
+    // A clone made after a layout draws the same meshes of every page.
+    Value("two.SetText(\"ABCB\")");
+    QZW::CQzNode::DrawTree(&text, &graphics);
+    Value("::copy <- clone two");
+    ASSERT_NE(Object<CSqFont>("copy"), nullptr);
+    graphics.ClearCalls();
+    QZW::CQzNode::DrawTree(Object<CSqFont>("copy"), &graphics);
+    EXPECT_EQ(cases[0].glyphs, DrawnGlyphs());
 }
 
 TEST_F(FontTest, TheRegularFaceIsSwappedForItsVariantInLanguageThreeOnly) {

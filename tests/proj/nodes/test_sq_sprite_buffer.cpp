@@ -1,6 +1,7 @@
 // The sprite batch: vertex order and the buffer's transform, one draw per
 // run of equal material, the capacity rule, hidden and material-less
-// sprites, text nodes laid into the same arrays, and refused counts.
+// sprites, text nodes laid into the same arrays (one run per page of a
+// two-page font), and refused counts.
 #include "proj/nodes/sq_sprite_buffer.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "proj/nodes/sq_font.h"
 #include "proj/nodes/sq_material.h"
 #include "proj/nodes/sq_sprite.h"
+#include "qzware/scene/font/bitmap_font.h"
 #include "tests/proj/nodes/node_script_fixture.h"
 #include "tests/support/recording_graphics.h"
 #include "tests/support/sized_texture.h"
@@ -211,6 +213,37 @@ TEST_F(SpriteBufferScript, TextsLayTheirGlyphsIntoTheBatchWithTheNodeAlpha) {
     graphics.ClearCalls();
     world.DrawFrame();
     EXPECT_EQ(1u, graphics.Count("DrawArrays")) << "the sprite's run only";
+}
+
+TEST_F(SpriteBufferScript, ATextOfSeveralPagesIsOneRunPerPageUnderThatPagesMaterial) {
+    UseTwoPageFont();
+    Value(
+        "::buf <- CSqSpriteBuffer(); buf.Create(16);"
+        "::t <- CSqFont(); t.LoadFont(\"font/two.fnt\"); t.SetPos(100, 0, 0); buf.PushBack(t)");
+    acGraphics::CBitmapFont* font = Object<QZW::CSqFont>("t")->LoadedFont();
+    ASSERT_NE(font, nullptr);
+    const void* page0 = font->GetPageTexture(0);
+    const void* page1 = font->GetPageTexture(1);
+    using G = DrawnGlyph;
+    struct Case {
+        const char* text;
+        std::vector<G> glyphs;  // page 0's run, then page 1's, each at its pen position
+        std::size_t draws;
+    };
+    const Case cases[] = {
+        {"ABCB", {{page0, 0, 100}, {page0, 32, 120}, {page1, 16, 110}, {page1, 16, 130}}, 2},
+        {"AC", {{page0, 0, 100}, {page0, 32, 110}}, 1},
+        {"BB", {{page1, 16, 100}, {page1, 16, 110}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Value(std::string("t.SetText(\"") + c.text + "\"); buf.Draw(1)");
+        graphics.ClearCalls();
+        world.DrawFrame();
+        world.task->Update();
+        EXPECT_EQ(c.glyphs, DrawnGlyphs());
+        EXPECT_EQ(c.draws, graphics.Count("DrawArrays"));
+    }
 }
 
 TEST_F(SpriteBufferScript, ATextWithoutAFontInABatchIsSkipped) {

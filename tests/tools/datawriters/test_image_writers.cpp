@@ -55,6 +55,7 @@ TEST(DdsWriter, HeaderFieldsAndLevelSizesMatchTheFormat) {
     const Case cases[] = {
         {qztools::DdsFormat::Rgba8, 4, 4, 1, 1, 0x41, 64},
         {qztools::DdsFormat::Rgba8, 3, 5, 0, 3, 0x41, 60 + 8 + 4},
+        {qztools::DdsFormat::Bgra8, 3, 5, 0, 3, 0x41, 60 + 8 + 4},
         {qztools::DdsFormat::Dxt1, 6, 2, 1, 1, 0x4, 16},
         {qztools::DdsFormat::Dxt1, 256, 256, 0, 9, 0x4,
          32768 + 8192 + 2048 + 512 + 128 + 32 + 8 + 8 + 8},
@@ -62,6 +63,7 @@ TEST(DdsWriter, HeaderFieldsAndLevelSizesMatchTheFormat) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         std::vector<std::uint8_t> rgba(std::size_t(c.width) * c.height * 4, 200);
+        rgba[0] = 10;  // red of the first pixel
         const auto dds = qztools::EncodeDds(rgba.data(), c.width, c.height, c.format, c.mips);
         ASSERT_EQ(dds.size(), 128u + c.bytes);
         EXPECT_EQ(U32(dds, 0), 0x20534444u);  // "DDS "
@@ -74,10 +76,18 @@ TEST(DdsWriter, HeaderFieldsAndLevelSizesMatchTheFormat) {
         EXPECT_EQ(U32(dds, 112), 0u);  // not a cube map
         if (c.format == qztools::DdsFormat::Dxt1) {
             EXPECT_EQ(U32(dds, 84), 0x31545844u);  // "DXT1"
-        } else {
+        } else if (c.format == qztools::DdsFormat::Rgba8) {
             EXPECT_EQ(U32(dds, 88), 32u);
             EXPECT_EQ(U32(dds, 92), 0x000000ffu);  // red first in memory
+            EXPECT_EQ(U32(dds, 100), 0x00ff0000u);
+            EXPECT_EQ(dds[128], 10);
+            EXPECT_EQ(dds[130], 200);
+        } else {
+            EXPECT_EQ(U32(dds, 88), 32u);
+            EXPECT_EQ(U32(dds, 92), 0x00ff0000u);  // blue first in memory
+            EXPECT_EQ(U32(dds, 100), 0x000000ffu);
             EXPECT_EQ(dds[128], 200);
+            EXPECT_EQ(dds[130], 10);
         }
     }
 }

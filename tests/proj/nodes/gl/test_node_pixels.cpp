@@ -1,7 +1,8 @@
 // Script nodes through the OpenGL renderer into render target 0: a sprite
 // tree batched by a sprite buffer (two materials, a child placed by its
 // parent, a scaled sprite and a text node inside the batch) and a text node
-// drawing its own mesh land on the virtual-screen pixels their nodes name.
+// drawing its own mesh land on the virtual-screen pixels their nodes name,
+// and every glyph of a two-page text shows its own page, batched or not.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "qzware/scene/interface/iqz_texture.h"
 #include "qzware/scene/resource/resource_manager.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/two_page_font.h"
 #include "tests/support/white_page_font.h"
 
 namespace {
@@ -106,6 +108,53 @@ TEST(NodePixels, ABatchedSpriteTreeAndTextLandWhereTheirNodesSay) {
             EXPECT_NEAR(got.r, p.r, 1) << p.what;
             EXPECT_NEAR(got.g, p.g, 1) << p.what;
             EXPECT_NEAR(got.b, p.b, 1) << p.what;
+        }
+    }
+    QZW::CResourceManager::GetInstance()->ReleaseAll();
+    QZW::CResourceManager::GetInstance()->SetServices(nullptr, nullptr);
+    QzMemManagerDestroy();
+}
+
+TEST(NodePixels, EveryGlyphOfATwoPageTextShowsItsOwnPage) {
+    QZW::Win::CQzGraphicsGL2* g = gl_test::Renderer();
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(QzMemManagerCreate());
+    gl_test::TwoPageFont owner;
+    QZW::CResourceManager::GetInstance()->SetServices(g, &owner);
+    {
+        // "ABA" drawing its own meshes at (100, 200), and in a batch at (100, 400).
+        CSqFont text;
+        text.LoadFont("font/two.fnt");
+        text.SetText("ABA");
+        text.SetPos(100, 200, 0);
+        QZW::CSqSpriteBuffer buffer;
+        ASSERT_TRUE(buffer.Create(16));
+        CSqFont batchedText;
+        batchedText.LoadFont("font/two.fnt");
+        batchedText.SetText("ABA");
+        batchedText.SetPos(100, 400, 0);
+        buffer.PushBack(&batchedText);
+
+        g->SetFrameBuffer(0);
+        g->Clear(0, 0, 64, 255);
+        g->SetViewport(0, 0, 1280, 720, 0.1f, 1000.0f);
+        g->SetOrthoProjection();
+        QZW::CQzNode::DrawTree(&text, g);
+        QZW::CQzNode::DrawTree(&buffer, g);
+
+        for (const int y : {190, 390}) {
+            const Probe probes[] = {
+                {"first A, white page", 110, y, 255, 255, 255},
+                {"B, green page", 140, y, 0, 255, 0},
+                {"second A, white page", 170, y, 255, 255, 255},
+                {"between the glyphs", 155, y, 0, 0, 64},
+            };
+            for (const Probe& p : probes) {
+                const gl_test::Pixel got = At(p.x, p.y);
+                EXPECT_NEAR(got.r, p.r, 1) << p.what << " at y " << y;
+                EXPECT_NEAR(got.g, p.g, 1) << p.what << " at y " << y;
+                EXPECT_NEAR(got.b, p.b, 1) << p.what << " at y " << y;
+            }
         }
     }
     QZW::CResourceManager::GetInstance()->ReleaseAll();

@@ -235,14 +235,8 @@ std::vector<MalformedCase> MalformedCases() {
          1,
          {""},
          nullptr},
-        {"info block too short for its outline byte",
-         Header().block(1, Bytes().u32(0).u32(0).u32(0).u8(0)).append(common1).b,
-         0,
-         0,
-         {},
-         nullptr},
-        {"common block too short",
-         Header().block(2, Bytes().u32(0).u32(0).u16(1)).b,
+        {"common block whose size runs past the end",
+         Header().block(2, Bytes().u32(0).u32(0).u16(1), 11).b,
          0,
          0,
          {},
@@ -394,6 +388,57 @@ TEST(BitmapFont, MalformedFilesAreRefusedOrTheirBadRecordsSkipped) {
         if (c.check) {
             c.check(font);
         }
+    }
+}
+
+// [SECTION] Short info and common blocks
+
+TEST(BitmapFont, ShortInfoAndCommonBlocksGiveWhatTheyHoldAndZeroForTheRest) {
+    using namespace fonttest;
+    const Bytes pages = Bytes().block(3, Bytes().cstr("p.tga"));
+    const Bytes oneChar = Bytes().block(4, CharRecord(65, 1, 2, 4, 4, 0, 0, 5, 0, 4));
+    // The info block's fields up to (not including) the outline byte at 13.
+    const Bytes info13 = Bytes().u16(16).u8(0).u8(0).u16(100).u8(1).u32(0).u16(0x0101);
+    const Bytes fullCommon = CommonBlock(19, 15, 256, 128, 1, 1);
+    struct Case {
+        const char* what;
+        Bytes info;  // body of the info block
+        Bytes common;
+        std::uint8_t packedOutline;
+        std::uint16_t lineHeight, base, scaleW, scaleH;
+        std::size_t pages;
+    };
+    const Case cases[] = {
+        {"whole blocks, outline 2 and packed", InfoBlock(2), fullCommon, 1, 19, 15, 256, 128, 1},
+        {"info of 13 bytes: outline 0", info13, fullCommon, 0, 19, 15, 256, 128, 1},
+        {"empty info block", Bytes(), fullCommon, 0, 19, 15, 256, 128, 1},
+        {"common without its bit field", InfoBlock(2),
+         Bytes().u16(19).u16(15).u16(256).u16(128).u16(1), 0, 19, 15, 256, 128, 1},
+        {"common of the four metrics: no pages", InfoBlock(2),
+         Bytes().u16(19).u16(15).u16(256).u16(128), 0, 19, 15, 256, 128, 0},
+        {"common cut inside base", InfoBlock(2), Bytes().u16(19).u8(15), 0, 19, 15, 0, 0, 0},
+        {"empty common block", InfoBlock(2), Bytes(), 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> exact =
+            Header().block(1, c.info).block(2, c.common).append(pages).append(oneChar).b;
+        exact.shrink_to_fit();  // a read past the end trips ASan
+        MemoryOwner owner;
+        owner.textures = {"font/p.tga"};
+        CBitmapFont font;
+        ASSERT_EQ(font.InitFromMemory(&owner, "font/f.fnt", exact.data(),
+                                      static_cast<std::uint32_t>(exact.size())),
+                  1);
+        EXPECT_EQ(font.packedOutline, c.packedOutline);
+        EXPECT_EQ(font.lineHeight, c.lineHeight);
+        EXPECT_EQ(font.base, c.base);
+        EXPECT_EQ(font.scaleW, c.scaleW);
+        EXPECT_EQ(font.scaleH, c.scaleH);
+        ASSERT_EQ(font.GetPageCount(), c.pages);
+        EXPECT_EQ(font.GetPageMaterial(0) != nullptr, c.pages == 1);
+        ASSERT_EQ(font.glyphs.count(65), 1u) << "the blocks after the short one load";
+        EXPECT_EQ(font.glyphs.at(65).xadvance, 5);
     }
 }
 

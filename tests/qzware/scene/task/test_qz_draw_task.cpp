@@ -17,6 +17,7 @@
 
 #include "qzware/common/qz_mem.h"
 #include "qzware/scene/interface/iqz_texture.h"
+#include "qzware/scene/resource/qz_load_report.h"
 #include "qzware/scene/task/qz_draw_flip_task.h"
 #include "qzware/win/file/qz_file_manager.h"
 #include "tests/support/null_game_manager.h"
@@ -285,7 +286,6 @@ TEST_F(DrawTaskTest, AsyncLoadsDecodeOnceAndFailedReadsNeverReachTheDecoder) {
         SCOPED_TRACE(c.name);
         const std::int32_t id = task->LoadTextureAsync(c.name);
         ASSERT_GT(id, 0);
-        EXPECT_EQ(task->LoadTextureAsync(c.name), id) << "a read in flight is not queued again";
         ASSERT_TRUE(PumpUntil([&] { return task->IsTextureListed(c.name); }));
         EXPECT_EQ(graphics.memoryLoads[c.name], c.expectDecodes);
         EXPECT_EQ(task->GetTextureFromRequestId(id) != nullptr, c.expectTexture);
@@ -304,6 +304,46 @@ TEST_F(DrawTaskTest, AsyncLoadsDecodeOnceAndFailedReadsNeverReachTheDecoder) {
     task.reset();
     EXPECT_TRUE(PumpUntil([&] { return files->IsRequestFinished(std::uint32_t(late)); }));
     EXPECT_EQ(graphics.memoryLoads["ok_late.dds"], 0);
+}
+
+std::vector<std::string> g_reports;
+
+TEST_F(DrawTaskTest, EachAsyncRequestOfANameInFlightGetsItsOwnReadAndBothComplete) {
+    UseFiles();
+    WriteFile("ok_twice.dds", "DDS twice");
+    MakeTask();
+    g_reports.clear();
+    QZW::QzSetLoadReportSink([](const std::string& line) { g_reports.push_back(line); });
+    struct Case {
+        const char* name;
+        bool expectTexture;
+        int expectDecodes;
+    } const cases[] = {
+        {"ok_twice.dds", true, 1},        // the second read finds the first's texture
+        {"missing_twice.tga", false, 0},  // both fail; the file did not change between them
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int32_t first = task->LoadTextureAsync(c.name);
+        const std::int32_t second = task->LoadTextureAsync(c.name);
+        ASSERT_GT(first, 0);
+        ASSERT_GT(second, 0);
+        EXPECT_NE(second, first) << "a second request is a read of its own";
+        ASSERT_TRUE(PumpUntil([&] {
+            return files->IsRequestFinished(std::uint32_t(first)) &&
+                   files->IsRequestFinished(std::uint32_t(second));
+        }));
+        EXPECT_EQ(graphics.memoryLoads[c.name], c.expectDecodes);
+        IQzTexture* listed = task->GetTexture(c.name, false);
+        EXPECT_EQ(listed != nullptr, c.expectTexture);
+        EXPECT_EQ(task->GetTextureFromRequestId(first), listed);
+        EXPECT_EQ(task->GetTextureFromRequestId(second), listed);
+        EXPECT_EQ(task->LoadTextureAsync(c.name), -1) << "listed: nothing more to read";
+    }
+    QZW::QzSetLoadReportSink(nullptr);
+    EXPECT_EQ(task->GetTextureCount(), 2u) << "one entry a name";
+    ASSERT_EQ(g_reports.size(), 1u) << "the missing file is reported once";
+    EXPECT_NE(g_reports[0].find("missing_twice.tga"), std::string::npos);
 }
 
 TEST_F(DrawTaskTest, AFailedTextureLoadsAgainOnceItsFileAppearsOrChangesAndNotBefore) {

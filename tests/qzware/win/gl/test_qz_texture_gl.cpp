@@ -1,7 +1,7 @@
 // Texture uploads against a real context: a DXT1 block samples as the
 // format says, TGA and DDS files made in code arrive with their rows, filters
 // and mip levels intact (TGA pixels after an ID field and colour map, DDS
-// colours red where the channel masks put red), refused files give no
+// bytes in file order whatever the channel masks say), refused files give no
 // texture and say why, and making or deleting textures never leaves the
 // renderer's binding cache stale.
 #include "qzware/win/gl/qz_texture_gl.h"
@@ -17,6 +17,7 @@
 #include "tests/support/dxt_reference.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/texture_writers.h"
+#include "tools/datawriters/dds_writer.h"
 
 namespace {
 
@@ -174,77 +175,27 @@ TEST_F(QzTextureGLTga, ARunLengthEncodedFileIsRefusedWithItsReason) {
     EXPECT_NE(g_reported[0].find("run-length encoded"), std::string::npos) << g_reported[0];
 }
 
-// DDS channels in an unusual order are copied in a buffer from the engine
-// allocator.
-class QzTextureGLDds : public QzTextureGLTga {};
-
-TEST_F(QzTextureGLDds, UncompressedColoursFollowTheChannelMasks) {
+TEST(QzTextureGL, UncompressedDdsBytesGoUpInFileOrderWhateverTheMasks) {
     ASSERT_NE(gl_test::Renderer(), nullptr);
-    // A 2x1 picture: an orange pixel (red 200, green 100, blue 10, alpha 250)
-    // and a sky pixel (red 20, green 110, blue 220, alpha 130).
-    const Bytes want = {200, 100, 10, 250, 20, 110, 220, 130};
+    // Two pixels as the file stores them; whatever channel each mask names,
+    // the first byte of a pixel becomes red, the second green, and so on.
+    const Bytes four = {10, 100, 200, 250, 220, 110, 20, 130};
+    const Bytes three = {10, 100, 200, 220, 110, 20};
+    const Bytes threeRead = {10, 100, 200, 255, 220, 110, 20, 255};
     struct Case {
         const char* what;
         std::uint32_t flags, bits, red, green, blue, alpha;
-        Bytes file;      // the two pixels as the layout stores them
-        Bytes wantRgba;  // read back
+        const Bytes& file;
+        const Bytes& wantRgba;  // read back
     };
     const Case cases[] = {
-        {"A8B8G8R8 (red first)",
-         0x41,
-         32,
-         0xFF,
-         0xFF00,
-         0xFF0000,
-         0xFF000000,
-         {200, 100, 10, 250, 20, 110, 220, 130},
-         want},
-        {"A8R8G8B8 (blue first)",
-         0x41,
-         32,
-         0xFF0000,
-         0xFF00,
-         0xFF,
-         0xFF000000,
-         {10, 100, 200, 250, 220, 110, 20, 130},
-         want},
-        {"X8R8G8B8: the fourth byte stays alpha",
-         0x40,
-         32,
-         0xFF0000,
-         0xFF00,
-         0xFF,
-         0,
-         {10, 100, 200, 250, 220, 110, 20, 130},
-         want},
-        {"R8G8B8A8 (alpha first)",
-         0x41,
-         32,
-         0xFF000000,
-         0xFF0000,
-         0xFF00,
-         0xFF,
-         {250, 10, 100, 200, 130, 220, 110, 20},
-         want},
-        {"R8G8B8 (blue first)",
-         0x40,
-         24,
-         0xFF0000,
-         0xFF00,
-         0xFF,
-         0,
-         {10, 100, 200, 220, 110, 20},
-         {200, 100, 10, 255, 20, 110, 220, 255}},
-        {"B8G8R8 (red first)",
-         0x40,
-         24,
-         0xFF,
-         0xFF00,
-         0xFF0000,
-         0,
-         {200, 100, 10, 20, 110, 220},
-         {200, 100, 10, 255, 20, 110, 220, 255}},
-        {"no masks: as stored", 0x41, 32, 0, 0, 0, 0, {200, 100, 10, 250, 20, 110, 220, 130}, want},
+        {"A8R8G8B8 (blue first)", 0x41, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, four, four},
+        {"X8R8G8B8 (blue first)", 0x40, 32, 0xFF0000, 0xFF00, 0xFF, 0, four, four},
+        {"A8B8G8R8 (red first)", 0x41, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000, four, four},
+        {"R8G8B8A8 (alpha first)", 0x41, 32, 0xFF000000, 0xFF0000, 0xFF00, 0xFF, four, four},
+        {"R8G8B8 (blue first)", 0x40, 24, 0xFF0000, 0xFF00, 0xFF, 0, three, threeRead},
+        {"B8G8R8 (red first)", 0x40, 24, 0xFF, 0xFF00, 0xFF0000, 0, three, threeRead},
+        {"no masks", 0x41, 32, 0, 0, 0, 0, four, four},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -271,6 +222,27 @@ TEST_F(QzTextureGLDds, UncompressedColoursFollowTheChannelMasks) {
         EXPECT_EQ(level1, Bytes(c.wantRgba.begin(), c.wantRgba.begin() + 4)) << "level 1";
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
+}
+
+TEST(QzTextureGL, ABlueFirstDdsFromTheWriterShowsItsBytesAsStored) {
+    QZW::Win::CQzGraphicsGL2* g = gl_test::Renderer();
+    ASSERT_NE(g, nullptr);
+    // An orange 4x4 picture written blue first: the file holds 10, 100, 200
+    // per pixel and the texture samples that as red 10, green 100, blue 200.
+    Bytes rgba;
+    for (int i = 0; i < 16; ++i) {
+        rgba.insert(rgba.end(), {200, 100, 10, 255});
+    }
+    const Bytes file = qztools::EncodeDds(rgba.data(), 4, 4, qztools::DdsFormat::Bgra8);
+    ASSERT_EQ(file[128], 10);
+    std::unique_ptr<CQzTextureGL> t = Load("water_normal.dds", file);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(Bytes(file.begin() + 128, file.end()), LevelPixels(t.get(), GL_RGBA, 4));
+    const gl_test::Pixel got = SampleTexel(g, t.get(), 1, 2);
+    EXPECT_EQ(got.r, 10);
+    EXPECT_EQ(got.g, 100);
+    EXPECT_EQ(got.b, 200);
+    g->SetTexture(nullptr, 0);
 }
 
 TEST(QzTextureGL, DdsLevelsSetTheFiltersAndTheLastLevel) {
