@@ -6,8 +6,9 @@
 #include "proj/script/image/script_code_flow.h"
 
 #include <algorithm>
+#include <bit>
 #include <deque>
-#include <set>
+#include <optional>
 
 namespace Sample {
 
@@ -191,12 +192,30 @@ Facts Transfer(const ScriptInstruction& i, const Facts& in,
     return out;
 }
 
-// For each instruction, the handlers that may be set while it runs: where an
-// exception raised there may land.
-std::vector<std::vector<std::int64_t>> HandlersCovering(
-    const std::vector<ScriptInstruction>& code) {
-    using Levels = std::vector<std::set<std::int64_t>>;  // one set per handler depth
+// Where an exception raised at each instruction may land: the handlers that
+// may be set while it runs, told apart for up to 64 PUSHTRAPs a function.
+struct HandlerCover {
+    std::vector<std::int64_t> handler;    // by PUSHTRAP, in code order
+    std::vector<std::uint64_t> covering;  // by instruction, one bit per PUSHTRAP
+};
+
+// Nothing for a function with more handlers (or so many that the levels
+// would take too much memory): then every handler takes what any
+// instruction may leave open.
+std::optional<HandlerCover> HandlersCovering(const std::vector<ScriptInstruction>& code) {
+    using Levels = std::vector<std::uint64_t>;  // one mask per handler depth
     const std::size_t n = code.size();
+    HandlerCover cover;
+    std::vector<int> ordinal(n, -1);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (code[k].op == kPushTrap) {
+            ordinal[k] = static_cast<int>(cover.handler.size());
+            cover.handler.push_back(static_cast<std::int64_t>(k) + 1 + code[k].arg1);
+        }
+    }
+    if (cover.handler.size() > 64 || n * cover.handler.size() > (std::size_t{1} << 22)) {
+        return std::nullopt;
+    }
     std::vector<Levels> at(n);
     std::vector<bool> reached(n, false);
     std::deque<std::size_t> work;
@@ -214,9 +233,9 @@ std::vector<std::vector<std::int64_t>> HandlersCovering(
         // The balance check made every path agree on the depth.
         bool grew = false;
         for (std::size_t level = 0; level < std::min(levels.size(), at[t].size()); ++level) {
-            for (std::int64_t handler : levels[level]) {
-                grew = at[t][level].insert(handler).second || grew;
-            }
+            const std::uint64_t met = at[t][level] | levels[level];
+            grew = grew || met != at[t][level];
+            at[t][level] = met;
         }
         if (grew) {
             work.push_back(t);
@@ -229,9 +248,9 @@ std::vector<std::vector<std::int64_t>> HandlersCovering(
         const ScriptInstruction& i = code[k];
         Levels levels = at[k];
         if (i.op == kPushTrap) {
-            const std::int64_t handler = static_cast<std::int64_t>(k) + 1 + i.arg1;
-            reach(handler, levels);  // a caught exception lands with its trap removed
-            levels.push_back({handler});
+            // A caught exception lands with its trap removed.
+            reach(cover.handler[static_cast<std::size_t>(ordinal[k])], levels);
+            levels.push_back(std::uint64_t{1} << ordinal[k]);
         } else if (i.op == kPopTrap) {
             levels.resize(levels.size() - std::min<std::size_t>(levels.size(), i.arg0));
         }
@@ -239,28 +258,31 @@ std::vector<std::vector<std::int64_t>> HandlersCovering(
             reach(next, levels);
         }
     }
-    std::vector<std::vector<std::int64_t>> covering(n);
+    cover.covering.assign(n, 0);
     for (std::size_t k = 0; k < n; ++k) {
-        for (const std::set<std::int64_t>& level : at[k]) {
-            covering[k].insert(covering[k].end(), level.begin(), level.end());
+        for (std::uint64_t level : at[k]) {
+            cover.covering[k] |= level;
         }
     }
-    return covering;
+    return cover;
 }
 
 // The first APPENDARRAY whose slot may not hold an array, or -1.
 std::int64_t FindAppendToNonArray(const std::vector<ScriptInstruction>& code,
                                   const std::vector<Slots>& writableCaptures) {
     const std::size_t n = code.size();
-    const std::vector<std::vector<std::int64_t>> handlers = HandlersCovering(code);
+    const std::optional<HandlerCover> cover = HandlersCovering(code);
     // Exception handlers (and the entry) start knowing no arrays.
     std::vector<bool> handlerStart(n, false);
+    std::vector<std::int64_t> handlers;
     for (std::size_t k = 0; k < n; ++k) {
         const std::int64_t target = static_cast<std::int64_t>(k) + 1 + code[k].arg1;
         if (code[k].op == kPushTrap && target >= 0 && target < static_cast<std::int64_t>(n)) {
             handlerStart[static_cast<std::size_t>(target)] = true;
+            handlers.push_back(target);
         }
     }
+    Slots openAnywhere;  // without a cover: what every handler takes
     std::vector<Facts> in(n);
     std::vector<bool> reached(n, false);
     std::deque<std::size_t> work;
@@ -304,8 +326,15 @@ std::int64_t FindAppendToNonArray(const std::vector<ScriptInstruction>& code,
         if (i.op == kPushTrap) {
             merge(static_cast<std::int64_t>(k) + 1 + i.arg1, thrown);
         }
-        for (std::int64_t handler : handlers[k]) {
-            merge(handler, thrown);
+        if (cover) {
+            for (std::uint64_t bits = cover->covering[k]; bits != 0; bits &= bits - 1) {
+                merge(cover->handler[static_cast<std::size_t>(std::countr_zero(bits))], thrown);
+            }
+        } else if ((openAnywhere | thrown.open) != openAnywhere) {
+            openAnywhere |= thrown.open;
+            for (std::int64_t handler : handlers) {
+                merge(handler, Facts{Slots(), openAnywhere});
+            }
         }
     }
     for (std::size_t k = 0; k < n; ++k) {

@@ -23,6 +23,15 @@ using script_test::Instruction;
 
 constexpr const char* kRefusal = "appends to a slot that may not hold an array";
 
+// Past 64 handlers a function's handlers are no longer told apart.
+std::string ManyHandlers() {
+    std::string out;
+    for (int i = 0; i < 70; ++i) {
+        out += "try { ::n <- 1 } catch (e) {}";
+    }
+    return out;
+}
+
 // Runs a checked image in a fresh VM and gives the root's "r" as text (or
 // the error the run raised).
 std::string RunForR(const Bytes& image) {
@@ -59,7 +68,7 @@ std::string RunForR(const Bytes& image) {
 
 TEST(ScriptImageCaptures, ArrayLiteralsInCapturedSlotsLoadAndRun) {
     struct Case {
-        const char* source;
+        std::string source;
         const char* r;
     };
     const Case cases[] = {
@@ -95,6 +104,10 @@ TEST(ScriptImageCaptures, ArrayLiteralsInCapturedSlotsLoadAndRun) {
         {"local f = null; try { local pad = 0; local x = [1]; f = @() x.len(); throw 2 }"
          "catch (e) { local y = [f(), e]; ::r <- y[0] + y[1] }",
          "2"},
+        {ManyHandlers() +
+             "local f = null; try { local pad = 0; local x = [1]; f = @() x.len(); throw 2 }"
+             "catch (e) { local y = [f(), e]; ::r <- y[0] + y[1] }",
+         "2"},
         // A closed scope's writing capture: the slot is free again.
         {"local y = 0; { local x = 1; local set = function(v) { x = v; return 0 }; y = set(2) }"
          "local z = [y + 1, (@() 4)(), 3]; ::r <- z[1];",
@@ -117,7 +130,7 @@ TEST(ScriptImageCaptures, ArrayLiteralsInCapturedSlotsLoadAndRun) {
 // scope) while the slot is reused for an array literal around a call of that
 // closure: the interpreter itself crashes on both.
 TEST(ScriptImageCaptures, CompiledImagesWhoseOpenOuterReachesAnAppendAreRefused) {
-    const char* sources[] = {
+    const std::string sources[] = {
         "local fns = []; local g = function() { if (fns.len() > 0) fns[fns.len() - 1](); "
         "return 1 };"
         "for (local i = 0; i < 3; i++) { local arr = [g(), i, i];"
@@ -125,8 +138,12 @@ TEST(ScriptImageCaptures, CompiledImagesWhoseOpenOuterReachesAnAppendAreRefused)
         "local f = null;"
         "try { local pad = 0; local x = 1; f = function(v) { x = v; return 0 }; throw 0 }"
         "catch (e) { local y = [f(5), 1, 2] }",
+        ManyHandlers() +
+            "local f = null;"
+            "try { local pad = 0; local x = 1; f = function(v) { x = v; return 0 }; throw 0 }"
+            "catch (e) { local y = [f(5), 1, 2] }",
     };
-    for (const char* source : sources) {
+    for (const std::string& source : sources) {
         SCOPED_TRACE(source);
         const Bytes image = CompileImage(source);
         ASSERT_FALSE(image.empty());
