@@ -1,7 +1,8 @@
 // The property behind the image check's tests over random programs: every
-// image the command-line compiler writes for a random valid program passes
-// the check, and every `runEvery`-th one, run in the script VM, prints what
-// the command-line interpreter prints for its source.
+// image the command-line compiler writes for a random valid program (every
+// other one with line instructions) passes the check, and every
+// `runEvery`-th one, run in the script VM, prints what the command-line
+// interpreter prints for its source.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -40,8 +41,10 @@ protected:
             const std::string program = qz_test::RandomSquirrelProgram(random);
             std::ofstream(source, std::ios::binary) << program;
             int status = -1;
+            // Every other image carries line instructions (-d), as debug builds' do.
+            const std::string lines = n % 2 != 0 ? " -d" : "";
             const std::string compiled = qz_test::RunCapture(
-                compiler + " -o '" + image + "' -c '" + source + "' 2>&1", &status);
+                compiler + lines + " -o '" + image + "' -c '" + source + "' 2>&1", &status);
             ASSERT_EQ(0, status) << "program " << n << " does not compile: " << compiled << "\n"
                                  << program;
             const Bytes bytes = ReadBytes(image);
