@@ -31,6 +31,7 @@ qz_test_program(test_proj_network_stress LABELS online Stress TIMEOUT 300)
 qz_test_program(test_proj_online_start LABELS online program TIMEOUT 300)
 qz_test_program(test_proj_script_api_movie LABELS movie tsan)
 qz_test_program(test_proj_script_host_watchdog LABELS tsan)
+qz_test_program(test_proj_script_image_stress LABELS Stress TIMEOUT 600)
 qz_test_program(test_proj_smoke LABELS program RESOURCE_LOCK program_window TIMEOUT 300)
 qz_test_program(test_proj_smoke_movie LABELS movie program RESOURCE_LOCK program_window
   TIMEOUT 300)

@@ -103,4 +103,23 @@ TEST(TestSeed, AnUnsetOrEmptyVariableDrawsAFreshSeed) {
               printed);
 }
 
+TEST(TestSeedOr, TheFixedSeedUnlessOneIsGiven) {
+    struct Case {
+        const char* variable;
+        std::uint32_t seed;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"", 77, "harness seed 77 (fixed) (replay: QZ_TEST_SEED=77)\n"},
+        {"12", 12, "harness seed 12 (given) (replay: QZ_TEST_SEED=12)\n"},
+    };
+    for (const Case& c : cases) {
+        SeedVariable variable(c.variable);
+        testing::internal::CaptureStdout();
+        const std::uint32_t seed = qz_test::TestSeedOr("harness", 77);
+        EXPECT_EQ(c.seed, seed) << c.variable;
+        EXPECT_EQ(c.printed, testing::internal::GetCapturedStdout());
+    }
+}
+
 }  // namespace

@@ -28,7 +28,9 @@ std::optional<std::uint32_t> ParseSeed(const char* text) {
     return std::uint32_t(value);
 }
 
-std::uint32_t TestSeed(const char* what) {
+namespace {
+
+std::uint32_t SeedOr(const char* what, std::optional<std::uint32_t> fixed) {
     std::uint32_t seed = 0;
     bool given = false;
     if (const char* text = std::getenv(kSeedVariable); text != nullptr && *text != '\0') {
@@ -42,12 +44,22 @@ std::uint32_t TestSeed(const char* what) {
         }
     }
     if (!given) {
-        seed = std::random_device{}();
+        seed = fixed ? *fixed : std::random_device{}();
     }
-    std::printf("%s seed %u%s (replay: %s=%u)\n", what, unsigned(seed), given ? " (given)" : "",
-                kSeedVariable, unsigned(seed));
+    std::printf("%s seed %u%s (replay: %s=%u)\n", what, unsigned(seed),
+                given ? " (given)" : (fixed ? " (fixed)" : ""), kSeedVariable, unsigned(seed));
     std::fflush(stdout);
     return seed;
+}
+
+}  // namespace
+
+std::uint32_t TestSeed(const char* what) {
+    return SeedOr(what, std::nullopt);
+}
+
+std::uint32_t TestSeedOr(const char* what, std::uint32_t fixed) {
+    return SeedOr(what, fixed);
 }
 
 }  // namespace qz_test

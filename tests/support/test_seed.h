@@ -20,4 +20,8 @@ std::optional<std::uint32_t> ParseSeed(const char* text);
 // value counts as unset.
 std::uint32_t TestSeed(const char* what);
 
+// As TestSeed, but unset means `fixed`: a run that decides the same way every
+// time unless a seed is given.
+std::uint32_t TestSeedOr(const char* what, std::uint32_t fixed);
+
 }  // namespace qz_test

@@ -1,18 +1,21 @@
-// The flow passes: the array slots as a bit set of 256 slots per
-// instruction, met by intersection where paths join and iterated until
-// nothing changes; the handler depth as one number per instruction, which
-// every path into it must agree on.
+// The flow passes: per instruction, the array slots and the open-outer slots
+// as bit sets of 256 slots, met by intersection and by union where paths
+// join (an exception edge runs from every instruction to the handlers that
+// may be set there) and iterated until nothing changes; the handler depth as
+// one number per instruction, which every path into it must agree on.
 #include "proj/script/image/script_code_flow.h"
 
-#include <bitset>
+#include <algorithm>
+#include <bit>
 #include <deque>
+#include <optional>
 
 namespace Sample {
 
 namespace {
 
 using namespace ScriptOp;
-using Slots = std::bitset<256>;
+using Slots = StackSlots;
 constexpr std::uint8_t kNoTarget = 0xFF;
 
 struct Flow {
@@ -52,9 +55,54 @@ void Kill(Slots& s, std::int64_t slot) {
     }
 }
 
+// What holds before an instruction: the slots known to hold an array, and
+// the slots that a nested function may write through an open outer.
+struct Facts {
+    Slots arrays;
+    Slots open;
+    bool operator!=(const Facts& o) const { return arrays != o.arrays || open != o.open; }
+};
+
+// Instructions that never run script code (no call, metamethod, generator,
+// debug hook or class hook), so no closure can write an open outer meanwhile.
+bool RunsNoScript(const ScriptInstruction& i) {
+    switch (i.op) {
+        case kLoad:
+        case kLoadInt:
+        case kLoadFloat:
+        case kDLoad:
+        case kLoadNulls:
+        case kLoadRoot:
+        case kLoadBool:
+        case kMove:
+        case kDMove:
+        case kJmp:
+        case kJz:
+        case kAnd:
+        case kOr:
+        case kNot:
+        case kAppendArray:
+        case kClosure:
+        case kClose:
+        case kPushTrap:
+        case kPopTrap:
+        case kGetOuter:
+        case kSetOuter:  // writes the enclosing function's frame, never this one
+        case kGetBase:
+            return true;
+        case kNewObj:
+            return i.arg3 != 2;  // a class may call its base's "inherited" hook
+        default:
+            return false;
+    }
+}
+
 // What the instruction leaves known after it runs.
-Slots Transfer(const ScriptInstruction& i, Slots s, const Slots& captured) {
+Facts Transfer(const ScriptInstruction& i, const Facts& in,
+               const std::vector<Slots>& writableCaptures) {
     const std::int64_t a = i.arg0, b = i.arg1, c = i.arg2, d = i.arg3;
+    Facts out = in;
+    Slots& s = out.arrays;
     switch (i.op) {
         case kLine:
         case kJmp:
@@ -64,17 +112,30 @@ Slots Transfer(const ScriptInstruction& i, Slots s, const Slots& captured) {
         case kPopTrap:
         case kPostForeach:
         case kAppendArray:
-        case kClose:
         case kNewSlotA:
         case kThrow:
         case kReturn:
             break;
+        case kClose:
+            // The outers of slot b and above now hold their own copies.
+            for (std::int64_t slot = std::max<std::int64_t>(b, 0); slot < 256; ++slot) {
+                out.open.reset(static_cast<std::size_t>(slot));
+            }
+            break;
+        case kClosure:
+            Kill(s, a);
+            if (b >= 0 && b < static_cast<std::int64_t>(writableCaptures.size())) {
+                out.open |= writableCaptures[static_cast<std::size_t>(b)];
+            } else {
+                out.open.set();  // the operand checks refuse these
+            }
+            break;
         case kNewObj:
             Kill(s, a);
-            if (d == 1 && !captured.test(static_cast<std::size_t>(a))) {
+            if (d == 1) {
                 s.set(static_cast<std::size_t>(a));
             }
-            return s;
+            break;
         case kCall:
         case kTailCall:
             // The callee's frame starts at the first argument.
@@ -123,57 +184,162 @@ Slots Transfer(const ScriptInstruction& i, Slots s, const Slots& captured) {
             Kill(s, a);
             break;
     }
-    // Any script code run meanwhile (a call, a metamethod) may change a
-    // captured slot; those are never marked known.
-    return s;
+    // Script code run meanwhile (a call, a metamethod) may call a closure
+    // that writes a slot through its open outer.
+    if (!RunsNoScript(i)) {
+        s &= ~(in.open | out.open);
+    }
+    return out;
+}
+
+// Where an exception raised at each instruction may land: the handlers that
+// may be set while it runs, told apart for up to 64 PUSHTRAPs a function.
+struct HandlerCover {
+    std::vector<std::int64_t> handler;    // by PUSHTRAP, in code order
+    std::vector<std::uint64_t> covering;  // by instruction, one bit per PUSHTRAP
+};
+
+// Nothing for a function with more handlers (or so many that the levels
+// would take too much memory): then every handler takes what any
+// instruction may leave open.
+std::optional<HandlerCover> HandlersCovering(const std::vector<ScriptInstruction>& code) {
+    using Levels = std::vector<std::uint64_t>;  // one mask per handler depth
+    const std::size_t n = code.size();
+    HandlerCover cover;
+    std::vector<int> ordinal(n, -1);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (code[k].op == kPushTrap) {
+            ordinal[k] = static_cast<int>(cover.handler.size());
+            cover.handler.push_back(static_cast<std::int64_t>(k) + 1 + code[k].arg1);
+        }
+    }
+    if (cover.handler.size() > 64 || n * cover.handler.size() > (std::size_t{1} << 22)) {
+        return std::nullopt;
+    }
+    std::vector<Levels> at(n);
+    std::vector<bool> reached(n, false);
+    std::deque<std::size_t> work;
+    auto reach = [&](std::int64_t target, const Levels& levels) {
+        if (target < 0 || target >= static_cast<std::int64_t>(n)) {
+            return;  // the jump checks refuse these
+        }
+        const std::size_t t = static_cast<std::size_t>(target);
+        if (!reached[t]) {
+            reached[t] = true;
+            at[t] = levels;
+            work.push_back(t);
+            return;
+        }
+        // The balance check made every path agree on the depth.
+        bool grew = false;
+        for (std::size_t level = 0; level < std::min(levels.size(), at[t].size()); ++level) {
+            const std::uint64_t met = at[t][level] | levels[level];
+            grew = grew || met != at[t][level];
+            at[t][level] = met;
+        }
+        if (grew) {
+            work.push_back(t);
+        }
+    };
+    reach(0, {});
+    while (!work.empty()) {
+        const std::size_t k = work.front();
+        work.pop_front();
+        const ScriptInstruction& i = code[k];
+        Levels levels = at[k];
+        if (i.op == kPushTrap) {
+            // A caught exception lands with its trap removed.
+            reach(cover.handler[static_cast<std::size_t>(ordinal[k])], levels);
+            levels.push_back(std::uint64_t{1} << ordinal[k]);
+        } else if (i.op == kPopTrap) {
+            levels.resize(levels.size() - std::min<std::size_t>(levels.size(), i.arg0));
+        }
+        for (std::int64_t next : Successors(code, static_cast<std::int64_t>(k)).next) {
+            reach(next, levels);
+        }
+    }
+    cover.covering.assign(n, 0);
+    for (std::size_t k = 0; k < n; ++k) {
+        for (std::uint64_t level : at[k]) {
+            cover.covering[k] |= level;
+        }
+    }
+    return cover;
 }
 
 // The first APPENDARRAY whose slot may not hold an array, or -1.
 std::int64_t FindAppendToNonArray(const std::vector<ScriptInstruction>& code,
-                                  const std::vector<bool>& captured) {
+                                  const std::vector<Slots>& writableCaptures) {
     const std::size_t n = code.size();
-    Slots capturedSet;
-    for (std::size_t slot = 0; slot < captured.size() && slot < 256; ++slot) {
-        capturedSet.set(slot, captured[slot]);
-    }
-    // Exception handlers (and the entry) start knowing nothing.
-    std::vector<bool> unknownStart(n, false);
-    unknownStart[0] = true;
-    for (const ScriptInstruction& i : code) {
-        if (i.op == kPushTrap) {
-            unknownStart[static_cast<std::size_t>(&i - code.data() + 1 + i.arg1)] = true;
+    const std::optional<HandlerCover> cover = HandlersCovering(code);
+    // Exception handlers (and the entry) start knowing no arrays.
+    std::vector<bool> handlerStart(n, false);
+    std::vector<std::int64_t> handlers;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::int64_t target = static_cast<std::int64_t>(k) + 1 + code[k].arg1;
+        if (code[k].op == kPushTrap && target >= 0 && target < static_cast<std::int64_t>(n)) {
+            handlerStart[static_cast<std::size_t>(target)] = true;
+            handlers.push_back(target);
         }
     }
-    std::vector<Slots> in(n);
+    Slots openAnywhere;  // without a cover: what every handler takes
+    std::vector<Facts> in(n);
     std::vector<bool> reached(n, false);
     std::deque<std::size_t> work;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (unknownStart[k]) {
-            reached[k] = true;
-            work.push_back(k);
+    // Arrays known are met by intersection, open outers by union.
+    auto merge = [&](std::int64_t target, Facts facts) {
+        if (target < 0 || target >= static_cast<std::int64_t>(n)) {
+            return;  // the jump checks refuse these
         }
-    }
+        const std::size_t t = static_cast<std::size_t>(target);
+        if (handlerStart[t]) {
+            facts.arrays.reset();
+        }
+        if (!reached[t]) {
+            reached[t] = true;
+            in[t] = facts;
+            work.push_back(t);
+            return;
+        }
+        const Facts met{in[t].arrays & facts.arrays, in[t].open | facts.open};
+        if (met != in[t]) {
+            in[t] = met;
+            work.push_back(t);
+        }
+    };
+    merge(0, Facts{});
     while (!work.empty()) {
         const std::size_t k = work.front();
         work.pop_front();
+        const ScriptInstruction& i = code[k];
         const Flow flow = Successors(code, static_cast<std::int64_t>(k));
-        const Slots out = flow.yields ? Slots() : Transfer(code[k], in[k], capturedSet);
+        Facts out = Transfer(i, in[k], writableCaptures);
+        if (flow.yields) {
+            out.arrays.reset();  // the generator's frame comes back unknown
+        }
         for (std::int64_t next : flow.next) {
-            if (next < 0 || next >= static_cast<std::int64_t>(n)) {
-                continue;  // the jump checks refuse these
+            merge(next, out);
+        }
+        // An exception raised here lands on a handler with the outers that
+        // were open before or after it still open (catching closes none).
+        const Facts thrown{Slots(), in[k].open | out.open};
+        if (i.op == kPushTrap) {
+            merge(static_cast<std::int64_t>(k) + 1 + i.arg1, thrown);
+        }
+        if (cover) {
+            for (std::uint64_t bits = cover->covering[k]; bits != 0; bits &= bits - 1) {
+                merge(cover->handler[static_cast<std::size_t>(std::countr_zero(bits))], thrown);
             }
-            const std::size_t t = static_cast<std::size_t>(next);
-            const Slots met = reached[t] ? (in[t] & out) : out;
-            if (!reached[t] || met != in[t]) {
-                reached[t] = true;
-                in[t] = unknownStart[t] ? Slots() : met;
-                work.push_back(t);
+        } else if ((openAnywhere | thrown.open) != openAnywhere) {
+            openAnywhere |= thrown.open;
+            for (std::int64_t handler : handlers) {
+                merge(handler, Facts{Slots(), openAnywhere});
             }
         }
     }
     for (std::size_t k = 0; k < n; ++k) {
         const ScriptInstruction& i = code[k];
-        if (i.op == kAppendArray && reached[k] && !in[k].test(i.arg0)) {
+        if (i.op == kAppendArray && reached[k] && !in[k].arrays.test(i.arg0)) {
             return static_cast<std::int64_t>(k);
         }
     }
@@ -231,7 +397,7 @@ std::string TrapBalance(const std::vector<ScriptInstruction>& code) {
 }  // namespace
 
 std::string CheckCodeFlow(const std::vector<ScriptInstruction>& code,
-                          const std::vector<bool>& captured, bool generator) {
+                          const std::vector<StackSlots>& writableCaptures, bool generator) {
     for (std::size_t k = 0; k < code.size(); ++k) {
         if (code[k].op == kYield && !generator) {
             return "instruction " + std::to_string(k) + ": yields outside a generator";
@@ -241,7 +407,7 @@ std::string CheckCodeFlow(const std::vector<ScriptInstruction>& code,
     if (!why.empty()) {
         return why;
     }
-    const std::int64_t append = FindAppendToNonArray(code, captured);
+    const std::int64_t append = FindAppendToNonArray(code, writableCaptures);
     if (append >= 0) {
         return "instruction " + std::to_string(append) +
                ": appends to a slot that may not hold an array";

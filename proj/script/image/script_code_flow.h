@@ -3,11 +3,13 @@
 // to the array literal it just made), exception handlers are set and removed
 // in balance (a return with a handler still set fails an assertion inside
 // the VM), and only a generator yields. The array pass tracks the slots
-// written by "new array" and not overwritten since on every path; captured
-// slots (a nested function may change them) and exception handlers know
-// nothing.
+// written by "new array" and not overwritten since on every path, and the
+// slots a nested function may write through an outer that is still open
+// (from the CLOSURE that captured the slot until a CLOSE at or below it):
+// whenever script code may run, those slots are known no more.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,10 +18,14 @@
 
 namespace Sample {
 
+// One bit per stack slot (a function has at most 256).
+using StackSlots = std::bitset<256>;
+
 // Empty when the code is sound, else why not. `code` has passed the operand
-// and jump checks; `captured[s]` is true for a slot a nested function
-// captures (slots are below 256).
+// and jump checks; `writableCaptures[f]` holds the slots of this function
+// that nested function f (or a function nested in it) writes through an
+// outer once a CLOSURE of f captured them.
 std::string CheckCodeFlow(const std::vector<ScriptInstruction>& code,
-                          const std::vector<bool>& captured, bool generator);
+                          const std::vector<StackSlots>& writableCaptures, bool generator);
 
 }  // namespace Sample

@@ -49,9 +49,11 @@ constexpr std::uint8_t kNoTarget = 0xFF;
 struct ParentNeeds {
     std::int64_t stackSlots = 0;
     std::int64_t outers = 0;
-    // The enclosing function's slots captured by reference (a nested
-    // function may change them whenever script code runs).
-    std::vector<bool> captured = std::vector<bool>(256, false);
+    // The enclosing function's slots this function (or one nested in it)
+    // writes through an outer, once its CLOSURE captured them.
+    StackSlots writesSlots;
+    // The enclosing function's outers it writes through (shared outers).
+    std::vector<std::int64_t> writesOuters;
 };
 
 struct Refused {
@@ -524,6 +526,10 @@ ParentNeeds Walker::Function(int depth, const std::string& name) {
         Value(kString, "parameter name");
     }
     ParentNeeds mine;
+    struct Outer {
+        std::int64_t kind, source;
+    };
+    std::vector<Outer> outers;
     Tag(kTagPart, "outers");
     for (std::int64_t i = 0; i < f.outers; ++i) {
         // The compiler writes a 4-byte kind into an integer-sized field; only
@@ -537,9 +543,7 @@ ParentNeeds Walker::Function(int depth, const std::string& name) {
         // Kind 0 captures a stack slot of the enclosing function, 1 one of its outers.
         std::int64_t& need = kind == 0 ? mine.stackSlots : mine.outers;
         need = std::max(need, source.integer + 1);
-        if (kind == 0 && source.integer < 256) {
-            mine.captured[static_cast<std::size_t>(source.integer)] = true;
-        }
+        outers.push_back({kind, source.integer});
     }
     Tag(kTagPart, "locals");
     std::int64_t localSlots = 0;
@@ -578,12 +582,36 @@ ParentNeeds Walker::Function(int depth, const std::string& name) {
     }
     Tag(kTagPart, "functions");
     ParentNeeds children;
+    // The outers written here or by a nested function through a shared one.
+    std::vector<bool> written(outers.size(), false);
+    auto write = [&written](std::int64_t outer) {
+        if (outer >= 0 && outer < static_cast<std::int64_t>(written.size())) {
+            written[static_cast<std::size_t>(outer)] = true;
+        }
+    };
+    for (const ScriptInstruction& i : code) {
+        if (i.op == kSetOuter) {
+            write(i.arg1);
+        }
+    }
+    std::vector<StackSlots> childWrites;
     for (std::int64_t i = 0; i < f.functions; ++i) {
         ParentNeeds child = Function(depth + 1, "function " + std::to_string(i) + " of " + name);
         children.stackSlots = std::max(children.stackSlots, child.stackSlots);
         children.outers = std::max(children.outers, child.outers);
-        for (std::size_t slot = 0; slot < child.captured.size(); ++slot) {
-            children.captured[slot] = children.captured[slot] || child.captured[slot];
+        childWrites.push_back(child.writesSlots);
+        for (std::int64_t outer : child.writesOuters) {
+            write(outer);
+        }
+    }
+    for (std::size_t o = 0; o < outers.size(); ++o) {
+        if (!written[o]) {
+            continue;  // a read-only capture cannot change the slot
+        }
+        if (outers[o].kind == 0 && outers[o].source < 256) {
+            mine.writesSlots.set(static_cast<std::size_t>(outers[o].source));
+        } else if (outers[o].kind == 1) {
+            mine.writesOuters.push_back(outers[o].source);
         }
     }
     f.stackSize = Int("stack size");
@@ -614,7 +642,7 @@ ParentNeeds Walker::Function(int depth, const std::string& name) {
     if (!why.empty()) {
         Fail(name + ": " + why);
     }
-    const std::string flow = CheckCodeFlow(code, children.captured, generator == 1);
+    const std::string flow = CheckCodeFlow(code, childWrites, generator == 1);
     if (!flow.empty()) {
         Fail(name + ": " + flow);
     }

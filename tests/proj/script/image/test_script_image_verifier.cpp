@@ -21,24 +21,15 @@
 #include <vector>
 
 #include "tests/proj/script/compiled_image.h"
+#include "tests/proj/script/image/image_bytes.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using Sample::VerifyScriptImage;
+using script_test::Bytes;
 using script_test::CompileImage;
-
-// Where `pattern` starts in `image` (the first time), or npos.
-std::size_t Find(const Bytes& image, const Bytes& pattern) {
-    auto at = std::search(image.begin(), image.end(), pattern.begin(), pattern.end());
-    return at == image.end() ? std::string::npos : std::size_t(at - image.begin());
-}
-
-void PutLe(Bytes& image, std::size_t at, std::uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        image[at + i] = std::uint8_t(value >> (8 * i));
-    }
-}
+using script_test::Find;
+using script_test::PutLe;
 
 // The VM reads what the walk passed (a null VM error means it read it).
 bool VmReads(const Bytes& image) {
