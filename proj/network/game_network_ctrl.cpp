@@ -270,6 +270,7 @@ void CGameNetworkCtrl::OnCreateRoomSucceeded() {
     s.param.flags |= SessionFlag::kBattlerConfirmedBits;
     s.RenumberMembers();
     s.state = SGameSessionRecord::kRunning;
+    replacedAsHost = 0;
     server->EnableSendBreakUp();
 }
 
@@ -291,6 +292,7 @@ void CGameNetworkCtrl::OnConnectRoomSucceeded() {
         db.battleData.battlers[i] = room.battlers[i];
     }
     s.state = SGameSessionRecord::kRunning;
+    replacedAsHost = 0;
 }
 
 void CGameNetworkCtrl::ClearSession() {
@@ -299,7 +301,6 @@ void CGameNetworkCtrl::ClearSession() {
     holdFlag = 0;
     networkWaiting = 0;
     keysArmed = 0;
-    replacedAsHost = 0;
     battleBattlers = 0;
     ResetDeparted();
     ResetKeyCheck();

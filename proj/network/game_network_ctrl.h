@@ -155,6 +155,10 @@ public:
     // difference ends the match for the member that finds it: it plays no
     // further frame and the scripts see kGamesDiffer.
     bool GamesDiffer() const { return gamesDiffer != 0; }
+    // This member's match is over before its end: its games differ from the
+    // others', or another member took over while it hosted. Nothing is sent
+    // or consumed and time stands still.
+    bool MatchStopped() const { return gamesDiffer != 0 || replacedAsHost != 0; }
     const KeyDigestCheck::Difference& KeyDifference() const { return keyCheck.difference(); }
     // Sends the newest closed windows when one closed, and a few times after
     // the last one (the battle ended, or is held).
@@ -186,7 +190,9 @@ public:
     std::uint8_t keysArmed = 0;  // 0, kKeysArmed or kKeysEnded
     std::uint16_t keysEndFrame = 0;
     // Set when another member took over while this one still hosted: host
-    // lost is reported every frame until the session is cleared.
+    // lost is reported every frame, and no further frame is played, until
+    // this program is in a room again (the session it leaves is cleared at
+    // once, so clearing it must not clear this).
     std::uint8_t replacedAsHost = 0;
     // Battlers with a connected slot when the battle was armed, and their
     // members' account ids (kept after a slot is cleared).

@@ -79,7 +79,10 @@ void CGameNetworkCtrl::AcceptNewHost(const PeerAddress& from) {
         if (server->OrderDisconnectSession() == 0) {
             s.state = SGameSessionRecord::kLeaving;
         }
+        // Told at once: the disconnect may complete within this very step,
+        // and the session it clears is the one the scripts play in.
         replacedAsHost = 1;
+        resultLow |= NetResult::kHostLost;
         return;
     }
     if (!owner || sender == s.hostSlot) {

@@ -105,7 +105,7 @@ std::uint16_t CGameNetworkCtrl::GetMemberKey(int battler) {
 }
 
 int CGameNetworkCtrl::UpdateNetKeyBuffer(std::uint16_t padWord, bool paused) {
-    if (gamesDiffer) {
+    if (MatchStopped()) {
         return 1;  // the match is over: nothing sent, nothing consumed
     }
     // START shares its bit with the delay-raise mark, so it stays home.
@@ -143,23 +143,24 @@ void CGameNetworkCtrl::EndKeyExchange() {
 }
 
 void CGameNetworkCtrl::TimeStep() {
-    if (IsNetKeyOnline() && !holdFlag && !gamesDiffer) {
+    if (IsNetKeyOnline() && !holdFlag && !MatchStopped()) {
         SGameBattleParam& k = Keys();
         k.currentFrame = static_cast<std::uint16_t>(k.currentFrame + 1);
     }
 }
 
 void CGameNetworkCtrl::UpdateNetworkWait() {
+    // Before the session check: a replaced host's session is already gone.
+    if (MatchStopped()) {
+        holdFlag = 1;
+        networkWaiting = 1;
+        return;
+    }
     SGameSessionRecord& s = GetNetworkDatabase().session;
     if (s.ownSlot == nullptr || s.hostSlot == nullptr) {
         return;
     }
     SGameBattleParam& k = Keys();
-    if (gamesDiffer) {
-        holdFlag = 1;
-        networkWaiting = 1;
-        return;
-    }
     networkWaiting = 0;
     const int own = OwnBattler();
     bool missing = false;

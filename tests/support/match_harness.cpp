@@ -279,16 +279,25 @@ void MatchHarness::MemberFrame(Member& m) {
     }
     CGameNetworkCtrl& ctrl = CGameNetworkCtrl::GetInstance();
     ctrl.ManagementNetwork();
+    if ((ctrl.resultLow & NetResult::kHostLost) != 0 && m.hostLostAt < 0) {
+        m.hostLostAt = frames_;
+        if (!m.playsOnAfterHostLost) {
+            SetNetKeyOnline(false);
+            ctrl.EndKeyExchange();
+        }
+    }
     if (m.armIn > 0 && --m.armIn == 0) {
         ctrl.InitKeyData(delay_);
         SetNetKeyOnline(true);
         m.armIn = -1;
     }
-    if (GetNetworkDatabase().session.ownSlot != nullptr && IsNetKeyOnline()) {
+    // As the scripts, whether or not the member is still in a session.
+    if (IsNetKeyOnline()) {
         ctrl.UpdateNetworkWait();
         const SGameBattleParam& keys = GetNetworkDatabase().battleData.battleParam;
         const std::uint16_t frame = keys.currentFrame;
-        const int own = GetNetworkDatabase().session.ownSlot->BattlerNo();
+        const CGameMemberSlot* ownSlot = GetNetworkDatabase().session.ownSlot;
+        const int own = ownSlot != nullptr ? ownSlot->BattlerNo() : 0;
         // The word pressed now is recorded for frame lastFrame[own]: its input
         // is the pad of that frame less the starting delay.
         const std::uint16_t forFrame = keys.lastFrame[own];

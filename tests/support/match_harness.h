@@ -41,6 +41,7 @@ struct FakeServer : Sample::IGameNetworkServer {
     int removeOrders = 0;
     int lastRemoved = -1;
     int disconnectOrders = 0;
+    bool leaving = false;
     int OrderRemoveMember(int i) override {
         ++removeOrders;
         lastRemoved = i;
@@ -48,6 +49,16 @@ struct FakeServer : Sample::IGameNetworkServer {
     }
     int OrderDisconnectSession() override {
         ++disconnectOrders;
+        leaving = true;
+        return 0;
+    }
+    // Like the lobby server: the room is left on the next poll, within the
+    // step that ordered it.
+    int CheckDisconnectSession() override {
+        if (!leaving) {
+            return Sample::kServerPending;
+        }
+        leaving = false;
         return 0;
     }
     std::int16_t GetHostPing(int) override { return 42; }
@@ -90,6 +101,12 @@ public:
         // The harness frame in which the member first reported that the
         // players' games differ, -1 while it has not.
         int differReportedAt = -1;
+        // The harness frame in which the controller first reported the host
+        // lost, -1 while it has not. Like the scripts, the member then ends
+        // its battle, unless `playsOnAfterHostLost` (the harness goes on
+        // calling the key exchange, as scripts that missed it would).
+        int hostLostAt = -1;
+        bool playsOnAfterHostLost = false;
     };
 
     MatchHarness(int members, std::uint64_t seed, const Faults& faults);

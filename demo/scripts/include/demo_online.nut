@@ -88,12 +88,15 @@ function OnlineMatchFrame() {
     SQ_TimeStep();
     ++gOnline.matchFrames;
     // Players whose games differ end the match as at its end: going on
-    // would only play on games that are no longer the same.
+    // would only play on games that are no longer the same. So does a
+    // player whose host is lost, or a host that another player replaced.
     local differ = gOnline.ctrl.CheckGamesDiffer();
+    local hostLost = gOnline.ctrl.CheckHostLost();
     if (SQ_GetCurTime() >= kMatchEndFrame || gOnline.matchFrames >= kMatchFrameLimit ||
-            gOnline.ctrl.CheckHostLost() || differ) {
+            hostLost || differ) {
         SQ_SetOffline();
         if (differ) OnlineLog("the players' games differ");
+        if (hostLost) OnlineLog("host lost");
         OnlineLog("match over at frame " + SQ_GetCurTime());
         gOnline.step = "room";
     }

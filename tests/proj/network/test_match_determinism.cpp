@@ -93,8 +93,13 @@ TEST(MatchHostLoss, MembersDeclareTheHostLost601FramesAfterItWentSilent) {
     // Heard last in frame 100, whose count is the first of the 601.
     EXPECT_EQ(lostAt[1], 700);
     EXPECT_EQ(lostAt[2], 700);
-    // The order recurs every frame until the lobby clears the session.
-    EXPECT_EQ(h.member(1).server.disconnectOrders, 800 - 700 + 1);
+    // The lobby leaves the room within the step that orders it, and the
+    // session is cleared: the order is given once.
+    EXPECT_EQ(h.member(1).server.disconnectOrders, 1);
+    EXPECT_EQ(h.member(2).server.disconnectOrders, 1);
+    EXPECT_TRUE(h.With(1, [](Sample::CGameNetworkCtrl&) {
+        return Sample::GetNetworkDatabase().session.ownSlot == nullptr;
+    }));
 }
 
 }  // namespace

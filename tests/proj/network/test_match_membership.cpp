@@ -381,6 +381,45 @@ TEST(MatchMembership, AHostWhosePresenceLapsedStepsDownWhenAMemberTakesOver) {
     }
 }
 
+// A host whose presence lapsed is replaced and leaves its room within the
+// step that tells it (the lobby server completes the leave on its next
+// poll). Its scripts are told all the same, and from then on it consumes no
+// frame and sends no word, however long they go on calling the key
+// exchange; the others play on under the new host.
+TEST(MatchMembership, AReplacedHostIsToldAndPlaysNoFurtherFrame) {
+    const std::uint64_t seed = qz_test::TestSeed("replaced host");
+    for (int n : {2, 3}) {
+        SCOPED_TRACE(testing::Message() << n << " members, seed " << seed);
+        MatchHarness h(n, seed + n, Lossy());
+        h.StartBattle(3);
+        h.Frames(100);
+        h.member(0).playsOnAfterHostLost = true;
+        h.StallDirectory(0, true);
+        const int presenceFrames = static_cast<int>(h.member(0).server.presenceTtlMs * 60 / 1000);
+        ASSERT_TRUE(h.RunUntil(
+            [&] {
+                return h.With(0, [](CGameNetworkCtrl& c) { return c.server->OwnPresenceLapsed(); });
+            },
+            presenceFrames + 60));
+        h.HandOverHost(1);
+        h.LobbyRemoves(1, 0);  // the lapsed presence left the lobby
+        ASSERT_TRUE(h.RunUntil([&] { return h.member(0).hostLostAt >= 0; }, 200))
+            << "the replaced host's scripts never saw the host lost";
+        EXPECT_GE(h.member(0).server.disconnectOrders, 1) << "it left the room";
+        EXPECT_FALSE(ActsAsHost(h, 0));
+        const int stoppedAt = LastConsumed(h, 0);
+        const std::size_t consumed = h.member(0).consumed.size();
+        const int othersFrom = LastConsumed(h, 1);
+        for (int frame = 0; frame < 240; ++frame) {
+            h.Frame();
+            ASSERT_TRUE(HostLost(h, 0)) << "told on every frame after, frame " << frame;
+        }
+        EXPECT_EQ(stoppedAt, LastConsumed(h, 0)) << "the replaced host played on";
+        EXPECT_EQ(consumed, h.member(0).consumed.size());
+        EXPECT_GT(LastConsumed(h, 1), othersFrom + 100) << "the new host's match went on";
+    }
+}
+
 // A member keeps its status coming (so it is never silent) but sends no key
 // words: the host takes it out as the silent host would be given up, and
 // every survivor ends its words at the same frame and goes on.
