@@ -35,10 +35,10 @@ constexpr std::size_t kGameMessageHeader = 4;
 // The longest match message (category 3).
 constexpr std::size_t kMaxMatchMessage = 272;
 constexpr int kMaxKeyWords = 7;
-// Category 14's sub byte: the sender holds no word of that battler past the
-// message's frame field (the run ends at its own last frame). 0 otherwise,
-// and from senders that do not say.
-constexpr std::uint8_t kKeyRunWhole = 1;
+// Category 14 has no sub-types: its byte 3 is sent as 0. Older builds sent
+// this value in it when the run ended at their own last frame; the host
+// still takes it from them as a key run end (key_run_end.h).
+constexpr std::uint8_t kLegacyKeyRunWhole = 1;
 
 // True for 1 to 6 and 8 to 17: the categories the match controller parses.
 bool IsMatchCategory(std::uint8_t category);
@@ -66,7 +66,7 @@ struct GameMessage {
     SGameBattlerInfo battler;
     // 11
     std::uint16_t scene = 0;
-    // 14 (frame field, battler, words newest first; sub: kKeyRunWhole or 0)
+    // 14 (frame field, battler, words newest first; the sub is sent as 0)
     // and 15 (frame, battler)
     std::uint16_t frame = 0;
     std::uint8_t keyBattler = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "proj/network/key_run_end.h"
 #include "proj/network/network_member_context.h"
 #include "proj/network/p2p_buffers.h"
 #include "qzware/depend/win/vho/vho_steam.h"
@@ -435,6 +436,10 @@ void CGameNetworkCtrl::Dispatch(const std::uint8_t* message, std::uint16_t lengt
                                 const PeerAddress& from) {
     if (message[2] == kKeyDigestCategory) {
         ReceiveKeyDigest(message, length, from);
+        return;
+    }
+    if (message[2] == kKeyRunEndCategory) {
+        ReceiveKeyRunEnd(message, length, from);
         return;
     }
     if (!IsMatchCategory(message[2])) {

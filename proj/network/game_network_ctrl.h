@@ -234,6 +234,11 @@ private:
     void ConfirmBattleStarted();
     void ReceiveKeyDigest(const std::uint8_t* message, std::uint16_t length,
                           const PeerAddress& from);
+    // Host side: a member says where its store of a departed battler's
+    // words ends (category 19).
+    void ReceiveKeyRunEnd(const std::uint8_t* message, std::uint16_t length,
+                          const PeerAddress& from);
+    void NoteDepartedRunEnd(int battler, std::uint16_t frame, const CGameMemberSlot& sender);
 
     // [SECTION] Helpers
     std::uint64_t OwnAccountId() const;

@@ -5,6 +5,7 @@
 // it has really received: last frame [b] advances only over frames a message
 // covered, so a lost message is asked for, never read as a zero.
 #include "proj/network/game_network_ctrl.h"
+#include "proj/network/key_run_end.h"
 #include "proj/network/p2p_buffers.h"
 #include "proj/script/api/net_key_buffer.h"
 
@@ -55,7 +56,6 @@ std::size_t CGameNetworkCtrl::BuildKeyMessage(int battler, std::uint16_t frame, 
     const KeyHistory& h = Keys().keyHistory[battler];
     GameMessage m;
     m.category = GameMessageCategory::kKeyInput;
-    m.sub = frame == Keys().lastFrame[battler] ? kKeyRunWhole : 0;
     m.frame = frame;
     m.keyBattler = static_cast<std::uint8_t>(battler);
     m.keyCount = static_cast<std::uint8_t>(frame < kMaxKeyWords - 1 ? frame + 1 : kMaxKeyWords);
@@ -266,7 +266,6 @@ void CGameNetworkCtrl::ReceiveKeyInput(const GameMessage& m, const PeerAddress& 
         sender == GetNetworkDatabase().session.ownSlot) {
         return;
     }
-    SGameSessionRecord& s = GetNetworkDatabase().session;
     const bool departed = IsDeparted(b);
     // Only the member holding battler b speaks for it, and nobody for ours.
     // A departed battler's words come from the host; the host itself takes
@@ -300,12 +299,36 @@ void CGameNetworkCtrl::ReceiveKeyInput(const GameMessage& m, const PeerAddress& 
     if (FrameBefore(k.lastFrame[b], f) && !FrameBefore(k.lastFrame[b], oldest)) {
         k.lastFrame[b] = f;
     }
-    if (departed && IsHost() && m.sub == kKeyRunWhole && !FrameBefore(k.lastFrame[b], f)) {
-        // The sender's whole store, and the host now has all of it. A run cut
-        // short of the sender's last frame says nothing of what else it holds.
-        departedHeard[b] |= static_cast<std::uint8_t>(1u << s.IndexOf(sender));
+    if (departed && IsHost() && m.sub == kLegacyKeyRunWhole) {
+        NoteDepartedRunEnd(b, f, *sender);
     }
     k.resendCount = 0;
+}
+
+void CGameNetworkCtrl::NoteDepartedRunEnd(int battler, std::uint16_t frame,
+                                          const CGameMemberSlot& sender) {
+    // The sender's whole store ends at `frame`; once the host holds every
+    // word up to it, it has all of them. A run cut short of the sender's
+    // last frame says nothing of what else it holds, so only this counts.
+    if (!FrameBefore(Keys().lastFrame[battler], frame)) {
+        departedHeard[battler] |=
+            static_cast<std::uint8_t>(1u << GetNetworkDatabase().session.IndexOf(&sender));
+    }
+}
+
+void CGameNetworkCtrl::ReceiveKeyRunEnd(const std::uint8_t* message, std::uint16_t length,
+                                        const PeerAddress& from) {
+    KeyRunEnd m;
+    if (!ParseKeyRunEnd(message, length, m) || keysArmed != kKeysArmed || !IsHost() ||
+        !IsDeparted(m.battler) || departedEnd[m.battler] >= 0) {
+        return;
+    }
+    const CGameMemberSlot* sender = FindMemberSlotByPeer(from);
+    if (sender == nullptr || sender == GetNetworkDatabase().session.ownSlot ||
+        !sender->IsConnect()) {
+        return;
+    }
+    NoteDepartedRunEnd(m.battler, m.frame, *sender);
 }
 
 void CGameNetworkCtrl::ReceiveKeyResendRequest(const GameMessage& m, const PeerAddress& from) {
@@ -336,6 +359,15 @@ void CGameNetworkCtrl::ReceiveKeyResendRequest(const GameMessage& m, const PeerA
     const std::size_t n = BuildKeyMessage(b, f, bytes, sizeof bytes);
     if (n != 0) {
         QueueMessageKind0(bytes, n, from);
+    }
+    // Handing the host a departed battler's words: the run that reaches
+    // this member's own last frame is all it holds, and it says so.
+    if (n != 0 && departed && !IsHost() && f == last) {
+        std::uint8_t end[kKeyRunEndLength];
+        const KeyRunEnd runEnd{f, static_cast<std::uint8_t>(b)};
+        if (BuildKeyRunEnd(runEnd, end, sizeof end) != 0) {
+            QueueMessageKind0(end, sizeof end, from);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "proj/network/key_digest.h"
+#include "proj/network/key_run_end.h"
 #include "proj/network/lobby_messages.h"
 #include "proj/network/p2p_buffers.h"
 #include "proj/network/session_members.h"
@@ -45,6 +46,7 @@ class HarnessTransport : public P2PTransport {
 public:
     HarnessTransport(platform::online::LoopbackMember& from, double burstChance,
                      std::mt19937_64& rng, int& burstLeft, std::uint32_t& resends,
+                     std::uint32_t& keyMessagesWithSub,
                      const std::set<std::pair<std::uint64_t, std::uint64_t>>& cut,
                      std::uint8_t withheld, const Equivocation& equivocation)
         : cut_(cut),
@@ -54,7 +56,8 @@ public:
           burstChance_(burstChance),
           rng_(rng),
           burstLeft_(burstLeft),
-          resends_(resends) {}
+          resends_(resends),
+          keyMessagesWithSub_(keyMessagesWithSub) {}
     void Send(std::uint64_t to, const std::uint8_t* data, std::uint32_t size,
               int sendType) override {
         if (cut_.count({from_.own_id(), to}) != 0) {
@@ -63,9 +66,14 @@ public:
         if (data[2] == GameMessageCategory::kKeyResendRequest) {
             ++resends_;
         }
+        // Key messages have no sub-types.
+        if (data[2] == GameMessageCategory::kKeyInput && size > 3 && data[3] != 0) {
+            ++keyMessagesWithSub_;
+        }
         // Byte 6 of a key message names its battler.
-        if (data[2] == GameMessageCategory::kKeyInput && size > 6 && data[6] < 8 &&
-            (withheld_ & (1u << data[6])) != 0) {
+        // Byte 6 of a key run end names its battler too.
+        if ((data[2] == GameMessageCategory::kKeyInput || data[2] == kKeyRunEndCategory) &&
+            size > 6 && data[6] < 8 && (withheld_ & (1u << data[6])) != 0) {
             return;
         }
         if (data[2] == kKeyDigestCategory && equivocation_.silentDigests) {
@@ -99,6 +107,7 @@ private:
     std::mt19937_64& rng_;
     int& burstLeft_;
     std::uint32_t& resends_;
+    std::uint32_t& keyMessagesWithSub_;
 };
 
 }  // namespace
@@ -335,7 +344,7 @@ void MatchHarness::MemberFrame(Member& m) {
         }
     }
     HarnessTransport transport(p, faults_.keyBurstChance, rng_, burstLeft_[p.own_id()], m.resends,
-                               cut_, withheld, equivocation);
+                               m.keyMessagesWithSub, cut_, withheld, equivocation);
     RunP2PSender(p.own_id(), &transport);
     if (m.differReportedAt < 0 && ctrl.GamesDiffer()) {
         m.differReportedAt = frames_;

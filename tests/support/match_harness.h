@@ -81,6 +81,7 @@ public:
         std::map<std::uint16_t, int> consumedAt;  // frame -> the harness frame it was consumed in
         std::uint32_t stalls = 0;                 // frames the network kept waiting
         std::uint32_t resends = 0;                // key resend requests sent
+        std::uint32_t keyMessagesWithSub = 0;     // key messages sent with byte 3 not 0
         int armIn = -1;                           // frames until the keys are armed, -1: armed
         // The member's directory connection is stalled: its presence ages
         // and its copy of the lobby stays as it was.

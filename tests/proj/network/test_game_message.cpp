@@ -138,7 +138,8 @@ std::vector<Golden> GoldenTable() {
         {12, 0, "04 00 0c 00"},
         {13, 0, "04 00 0d 00"},
         {14, 0, "0e 00 0e 00 05 01 02 03 00 00 cd ab 01 40"},
-        {14, kKeyRunWhole, "0e 00 0e 01 05 01 02 03 00 00 cd ab 01 40"},
+        // No sub-types: byte 3 is 0 whatever the message says.
+        {14, kLegacyKeyRunWhole, "0e 00 0e 00 05 01 02 03 00 00 cd ab 01 40"},
         {15, 0, "08 00 0f 00 05 01 02 00"},
         {16, 0, "04 00 10 00"},
         {17, 0, "38 00 11 00" + BattleInfo()},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "proj/network/key_digest.h"
+#include "proj/network/key_run_end.h"
 #include "proj/network/network_member_context.h"
 #include "proj/network/session_members.h"
 #include "tests/support/match_harness.h"
@@ -75,16 +76,28 @@ protected:
         ASSERT_NE(n, 0u);
         ASSERT_TRUE(AppendReceiveLog(from, b, n));
     }
+    // The match messages queued since the last call; the key run ends go
+    // to `runEnds`.
     std::vector<Sent> Outgoing() {
         std::vector<Sent> out;
+        runEnds.clear();
         DrainSendQueue([&](const P2PSendRecord& r) {
             Sent s;
             s.to = r.to;
+            KeyRunEnd end;
             if (ParseGameMessage(r.message, r.length, s.m)) {
                 out.push_back(s);
+            } else if (ParseKeyRunEnd(r.message, r.length, end)) {
+                runEnds.push_back(end);
             }
         });
         return out;
+    }
+    void ArriveRunEnd(int battler, std::uint16_t frame, const PeerAddress& from) {
+        std::uint8_t b[kKeyRunEndLength];
+        ASSERT_EQ(BuildKeyRunEnd({frame, static_cast<std::uint8_t>(battler)}, b, sizeof b),
+                  kKeyRunEndLength);
+        ASSERT_TRUE(AppendReceiveLog(from, b, sizeof b));
     }
     static GameMessage Msg(std::uint8_t category, std::uint8_t sub = 0) {
         GameMessage m;
@@ -108,6 +121,7 @@ protected:
     ScopedNetworkMember use{context};
     CGameNetworkCtrl& ctrl = CGameNetworkCtrl::GetInstance();
     ScriptedServer server;
+    std::vector<KeyRunEnd> runEnds;
 };
 
 // [SECTION] Result bits and dispatch
@@ -152,9 +166,9 @@ TEST_F(NetworkCtrlTest, LobbyCategoriesGoToTheServer) {
     EXPECT_EQ(server.lobbyCategories, (std::vector<std::uint8_t>{7, 21}));
 }
 
-// The key digest message is the controller's own, also when it is malformed;
-// the categories around it still go to the lobby layer.
-TEST_F(NetworkCtrlTest, KeyDigestsStayWithTheControllerAndTheirNeighboursGoToTheServer) {
+// The key digest and key run end messages are the controller's own, also
+// when malformed; the categories around them still go to the lobby layer.
+TEST_F(NetworkCtrlTest, KeyDigestsAndRunEndsStayWithTheControllerAndTheirNeighboursGoToTheServer) {
     Session(2, 1);
     KeyDigestMessage digest;
     digest.count = 1;
@@ -164,13 +178,16 @@ TEST_F(NetworkCtrlTest, KeyDigestsStayWithTheControllerAndTheirNeighboursGoToThe
     ASSERT_NE(n, 0u);
     ASSERT_TRUE(AppendReceiveLog(Peer(0), bytes, n));
     const std::uint8_t shortDigest[] = {6, 0, kKeyDigestCategory, 0, 1, 2};
-    const std::uint8_t lobby19[] = {4, 0, 19, 0};
+    const std::uint8_t shortRunEnd[] = {4, 0, kKeyRunEndCategory, 0};
+    const std::uint8_t lobby20[] = {4, 0, 20, 0};
     const std::uint8_t lobby0[] = {4, 0, 0, 0};
     AppendReceiveLog(Peer(0), shortDigest, sizeof shortDigest);
-    AppendReceiveLog(Peer(0), lobby19, sizeof lobby19);
+    AppendReceiveLog(Peer(0), shortRunEnd, sizeof shortRunEnd);
+    ArriveRunEnd(1, 30, Peer(0));
+    AppendReceiveLog(Peer(0), lobby20, sizeof lobby20);
     AppendReceiveLog(Peer(0), lobby0, sizeof lobby0);
     ctrl.ManagementNetwork();
-    EXPECT_EQ(server.lobbyCategories, (std::vector<std::uint8_t>{19, 0}));
+    EXPECT_EQ(server.lobbyCategories, (std::vector<std::uint8_t>{20, 0}));
 }
 
 TEST_F(NetworkCtrlTest, CreatedRoomMakesTheLocalUserHostWithBattlerZero) {
@@ -308,7 +325,8 @@ TEST_F(NetworkCtrlTest, ResendAnswerIncludesTheRequestedFrame) {
 }
 
 // A member hands the host a departed battler's words in runs of seven; only
-// the run that reaches its own last frame says it holds nothing more.
+// the run that reaches its own last frame says it holds nothing more, in a
+// key run end message of its own: the key message's byte 3 stays 0.
 TEST_F(NetworkCtrlTest, AnAnswerForADepartedBattlerSaysWhetherItIsTheWholeStore) {
     Session(3, 1);
     ctrl.InitKeyData(3);
@@ -322,10 +340,10 @@ TEST_F(NetworkCtrlTest, AnAnswerForADepartedBattlerSaysWhetherItIsTheWholeStore)
     struct Row {
         std::uint16_t asked;
         std::uint16_t frame;
-        std::uint8_t sub;
+        bool whole;
     };
     for (const Row& row :
-         {Row{3, 9, 0}, Row{8, 14, 0}, Row{9, 15, kKeyRunWhole}, Row{15, 15, kKeyRunWhole}}) {
+         {Row{3, 9, false}, Row{8, 14, false}, Row{9, 15, true}, Row{15, 15, true}}) {
         SCOPED_TRACE(row.asked);
         GameMessage request = Msg(GameMessageCategory::kKeyResendRequest);
         request.frame = row.asked;
@@ -335,34 +353,60 @@ TEST_F(NetworkCtrlTest, AnAnswerForADepartedBattlerSaysWhetherItIsTheWholeStore)
         const std::vector<Sent> out = Outgoing();
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(out[0].m.frame, row.frame);
-        EXPECT_EQ(out[0].m.sub, row.sub);
+        EXPECT_EQ(out[0].m.sub, 0);
+        ASSERT_EQ(runEnds.size(), row.whole ? 1u : 0u);
+        if (row.whole) {
+            EXPECT_EQ(runEnds[0].frame, 15);
+            EXPECT_EQ(runEnds[0].battler, 2);
+        }
     }
 }
 
 // Two requests in flight get the same capped run twice: neither is the
-// member's whole store, so the end waits for the run that is.
+// member's whole store, so the end waits for the run that is. A run end
+// that outruns its words, or comes from outside the session, counts for
+// nothing; an older build's marked run (byte 3 = 1) still counts.
 TEST_F(NetworkCtrlTest, TheHostFixesADepartedBattlersEndOnlyFromWholeStores) {
-    Session(3, 0);
-    ctrl.InitKeyData(3);
-    ctrl.ManagementNetwork();
-    RemoveSessionMember(2);
-    GameMessage capped = Keys(2, 9, {0, 8, 7, 6, 5, 4, 3});
-    for (int copy = 0; copy < 2; ++copy) {
-        Arrive(capped, Peer(1));
+    for (bool legacy : {false, true}) {
+        SCOPED_TRACE(legacy ? "an older build marks its run" : "a key run end");
+        Session(3, 0);
+        ctrl.InitKeyData(3);
+        ctrl.ManagementNetwork();
+        RemoveSessionMember(2);
+        GameMessage capped = Keys(2, 9, {0, 8, 7, 6, 5, 4, 3});
+        for (int copy = 0; copy < 2; ++copy) {
+            Arrive(capped, Peer(1));
+            ctrl.ManagementNetwork();
+            ctrl.UpdateNetworkWait();
+            Outgoing();
+        }
+        EXPECT_EQ(KeyState().lastFrame[2], 9);
+        EXPECT_EQ(ctrl.DepartedEnd(2), -1)
+            << "a capped run says nothing of what else member 1 holds";
+        ArriveRunEnd(2, 12, Peer(1));  // before the words it ends
+        ArriveRunEnd(2, 9, Peer(3));   // a stranger
         ctrl.ManagementNetwork();
         ctrl.UpdateNetworkWait();
+        EXPECT_EQ(ctrl.DepartedEnd(2), -1) << "the host does not hold the words up to it yet";
+        std::uint8_t whole[kMaxMatchMessage];
+        const std::size_t n =
+            BuildGameMessage(Keys(2, 12, {0, 11, 10, 9, 8, 7, 6}), whole, sizeof whole);
+        ASSERT_NE(n, 0u);
+        if (legacy) {
+            whole[3] = kLegacyKeyRunWhole;
+        }
+        ASSERT_TRUE(AppendReceiveLog(Peer(1), whole, n));
+        if (!legacy) {
+            ArriveRunEnd(2, 12, Peer(1));
+        }
+        ctrl.ManagementNetwork();
+        ctrl.UpdateNetworkWait();
+        EXPECT_EQ(ctrl.DepartedEnd(2), 12);
+        EXPECT_EQ(KeyState().keyHistory[2].KeyAt(11), 11);
+        EXPECT_EQ(KeyState().keyHistory[2].KeyAt(12), 0);
+        ctrl.ClearSession();
         Outgoing();
     }
-    EXPECT_EQ(KeyState().lastFrame[2], 9);
-    EXPECT_EQ(ctrl.DepartedEnd(2), -1) << "a capped run says nothing of what else member 1 holds";
-    GameMessage whole = Keys(2, 12, {0, 11, 10, 9, 8, 7, 6});
-    whole.sub = kKeyRunWhole;
-    Arrive(whole, Peer(1));
-    ctrl.ManagementNetwork();
-    ctrl.UpdateNetworkWait();
-    EXPECT_EQ(ctrl.DepartedEnd(2), 12);
-    EXPECT_EQ(KeyState().keyHistory[2].KeyAt(11), 11);
-    EXPECT_EQ(KeyState().keyHistory[2].KeyAt(12), 0);
 }
 
 TEST_F(NetworkCtrlTest, MissingWordHoldsTheFrameAndIsAskedForAgainAfterTheDelay) {
