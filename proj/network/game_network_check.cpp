@@ -31,6 +31,7 @@ void CGameNetworkCtrl::ResetKeyCheck() {
     gamesDiffer = 0;
     digestSendsLeft = 0;
     digestCountdown = 0;
+    endedFrames = 0;
 }
 
 void CGameNetworkCtrl::UpdateKeyCheckMembers() {
@@ -83,6 +84,17 @@ void CGameNetworkCtrl::SendKeyDigests() {
         digestSendsLeft = kMaxDigestWindows;
         digestCountdown = 0;
     }
+    if (keysArmed == kKeysEnded) {
+        if (endedFrames != 0xFFFF) {
+            ++endedFrames;
+        }
+        // Another member may still be playing its last frames, and one that
+        // plays drops an ended member's report: the last windows go out
+        // again until the wait for the others' is over.
+        if (digestSendsLeft == 0 && endedFrames <= kLastDigestWait) {
+            digestSendsLeft = 1;
+        }
+    }
     if (digestSendsLeft == 0) {
         return;
     }
@@ -104,6 +116,30 @@ void CGameNetworkCtrl::SendKeyDigests() {
     }
     --digestSendsLeft;
     digestCountdown = kDigestWindowFrames - 1;
+}
+
+bool CGameNetworkCtrl::LastKeysCompared() const {
+    if (gamesDiffer || keysArmed == 0) {
+        return true;
+    }
+    if (keysArmed != kKeysEnded) {
+        return false;
+    }
+    if (!keyCheck.HasWindow() || endedFrames > kLastDigestWait) {
+        return true;
+    }
+    const SGameSessionRecord& s = GetNetworkDatabase().session;
+    for (int i = 0; i < kSessionMembers; ++i) {
+        const CGameMemberSlot& slot = s.slots[i];
+        bool played = false;
+        for (std::uint64_t id : battleMemberIds) {
+            played = played || (id != 0 && id == slot.memberId);
+        }
+        if (played && slot.IsConnect() && &slot != s.ownSlot && !keyCheck.NewestComparedBy(i)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void CGameNetworkCtrl::ReceiveKeyDigest(const std::uint8_t* message, std::uint16_t length,

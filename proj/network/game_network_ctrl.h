@@ -161,8 +161,20 @@ public:
     bool MatchStopped() const { return gamesDiffer != 0 || replacedAsHost != 0; }
     const KeyDigestCheck::Difference& KeyDifference() const { return keyCheck.difference(); }
     // Sends the newest closed windows when one closed, and a few times after
-    // the last one (the battle ended, or is held).
+    // the last one (the battle ended, or is held); once the battle ended,
+    // every window's length until the wait for the last windows is over.
     void SendKeyDigests();
+    // How long an ended battle waits for the others' last windows: as long
+    // as a silent host is waited for.
+    static constexpr int kLastDigestWait = kHostSilenceLimit;
+    // Once the battle ended ("SQ_SetOffline"): whether every other member
+    // that played it and is still in the session has reported its last
+    // window over the same frames and it was compared, so that a difference
+    // anywhere in the match is known before it is declared over. Also true
+    // when the games differ, without a battle, and after kLastDigestWait
+    // frames (a member that says nothing does not hold the end for ever);
+    // false while the battle is played.
+    bool LastKeysCompared() const;
 
     // [SECTION] Scene handshakes
     void SendPlayerRoom(int sub, std::uint8_t value = 0);
@@ -211,6 +223,7 @@ public:
     std::uint8_t gamesDiffer = 0;
     std::uint8_t digestSendsLeft = 0;
     std::uint8_t digestCountdown = 0;
+    std::uint16_t endedFrames = 0;  // frames since the battle ended (saturating)
 
 private:
     friend class NetworkMemberContext;

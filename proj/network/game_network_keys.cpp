@@ -135,6 +135,7 @@ void CGameNetworkCtrl::EndKeyExchange() {
     if (keysArmed == kKeysArmed) {
         keysArmed = kKeysEnded;
         keysEndFrame = Keys().currentFrame;
+        endedFrames = 0;
         keyCheck.CloseOpen();
     }
     for (std::uint16_t& n : keysMissing) {

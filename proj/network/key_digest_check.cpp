@@ -69,6 +69,7 @@ void KeyDigestCheck::Consume(std::uint16_t frame, const std::uint16_t words[kSes
     }
     const int i = frame - start;
     open->consumed |= static_cast<std::uint16_t>(1u << i);
+    open->comparedWhole = 0;  // compared over fewer frames than it now has
     for (int b = 0; b < kSessionMembers; ++b) {
         open->words[b][i] = words[b];
     }
@@ -135,6 +136,9 @@ KeyDigestCheck::Outcome KeyDigestCheck::Compare(int slot, const KeyDigestWindow&
             differ |= static_cast<std::uint8_t>(1u << b);
         }
     }
+    if (reported.consumed == w->consumed && slot >= 0 && slot < kSessionMembers) {
+        w->comparedWhole |= static_cast<std::uint8_t>(1u << slot);
+    }
     if (differ != 0 && (!difference_.found || FrameBefore(reported.start, difference_.frame))) {
         difference_.found = true;
         difference_.frame = reported.start;
@@ -179,6 +183,11 @@ void KeyDigestCheck::Receive(int slot, const KeyDigestWindow& reported) {
     if (Compare(slot, reported) == Outcome::kWait) {
         Keep(slot, reported);
     }
+}
+
+bool KeyDigestCheck::NewestComparedBy(int slot) const {
+    return newest_ >= 0 && slot >= 0 && slot < kSessionMembers &&
+           (own_[newest_].comparedWhole & (1u << slot)) != 0;
 }
 
 void KeyDigestCheck::RetryWaiting() {

@@ -44,6 +44,11 @@ public:
     int Latest(KeyDigestWindow* out, int max) const;
     // A window the member in `slot` reports.
     void Receive(int slot, const KeyDigestWindow& reported);
+    // Whether this member has consumed any frame.
+    bool HasWindow() const { return newest_ >= 0; }
+    // Whether the member in `slot` reported the newest window over exactly
+    // the frames this member consumed in it, and it was compared.
+    bool NewestComparedBy(int slot) const;
     const Difference& difference() const { return difference_; }
 
 private:
@@ -54,6 +59,7 @@ private:
         std::uint16_t consumed = 0;
         std::uint16_t words[kSessionMembers][kDigestWindowFrames] = {};
         BattlerDigest digests[kSessionMembers] = {};  // once closed
+        std::uint8_t comparedWhole = 0;               // bit slot: compared over `consumed`
     };
     struct Waiting {
         bool used = false;

@@ -328,6 +328,12 @@ void MatchHarness::MemberFrame(Member& m) {
         if (!ctrl.networkWaiting || stepOnWaitingFrames) {
             ctrl.TimeStep();
         }
+        if (m.endAt >= 0 && keys.currentFrame >= m.endAt) {
+            SetNetKeyOnline(false);
+            ctrl.EndKeyExchange();
+        }
+    } else if (m.endAt >= 0 && m.overAt < 0 && ctrl.LastKeysCompared()) {
+        m.overAt = frames_;
     }
     const CGameMemberSlot* own = GetNetworkDatabase().session.ownSlot;
     const int battler = own != nullptr ? own->BattlerNo() : -1;

@@ -108,6 +108,12 @@ public:
         // calling the key exchange, as scripts that missed it would).
         int hostLostAt = -1;
         bool playsOnAfterHostLost = false;
+        // Like the demo's scripts: once its current frame reaches `endAt`
+        // the member ends its battle, and declares the match over in the
+        // harness frame `overAt`, the first in which the controller says the
+        // others' last windows were compared. -1: plays on / not yet.
+        int endAt = -1;
+        int overAt = -1;
     };
 
     MatchHarness(int members, std::uint64_t seed, const Faults& faults);

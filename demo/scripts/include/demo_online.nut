@@ -5,7 +5,8 @@
 // once QZ_DEMO_PLAYERS (2 to 4, default 2) players have been in the room for
 // five seconds; every player then plays lockstep frames until game frame 600
 // (or 3,600 program frames if it cannot get there), reading all battlers'
-// pads from the network key buffer and logging their presses. With
+// pads from the network key buffer and logging their presses; the match is
+// over once the players' last frames were compared too. With
 // QZ_DEMO_AUTOPLAY=1 a player's pad word is a fixed pattern seeded by its
 // account number. The room stays locked from the match on. Offline the
 // sign-in never completes and the demo goes on exactly as it would without
@@ -95,11 +96,26 @@ function OnlineMatchFrame() {
     if (SQ_GetCurTime() >= kMatchEndFrame || gOnline.matchFrames >= kMatchFrameLimit ||
             hostLost || differ) {
         SQ_SetOffline();
-        if (differ) OnlineLog("the players' games differ");
         if (hostLost) OnlineLog("host lost");
-        OnlineLog("match over at frame " + SQ_GetCurTime());
-        gOnline.step = "room";
+        if (hostLost || differ) {
+            OnlineMatchOver(differ);
+        } else {
+            gOnline.step = "ending";
+        }
     }
+}
+
+// The match is over only once the players compared their last frames too:
+// a difference there is still told before it ends.
+function OnlineMatchEnding() {
+    local differ = gOnline.ctrl.CheckGamesDiffer();
+    if (differ || gOnline.ctrl.CheckLastKeysCompared()) OnlineMatchOver(differ);
+}
+
+function OnlineMatchOver(differ) {
+    if (differ) OnlineLog("the players' games differ");
+    OnlineLog("match over at frame " + SQ_GetCurTime());
+    gOnline.step = "room";
 }
 
 function LatestChat() {
@@ -190,6 +206,9 @@ function StepOnline(frame) {
         break;
     case "match":
         OnlineMatchFrame();
+        break;
+    case "ending":
+        OnlineMatchEnding();
         break;
     }
 }

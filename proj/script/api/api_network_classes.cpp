@@ -316,6 +316,12 @@ bool CtrlIsExistSession(SqNetworkCtrl&) {
 bool CtrlIsVoiceChatSpeaking(SqNetworkCtrl&, int battler) {
     return InTable(battler) && Ctrl().IsVoiceChatSpeaking(battler);
 }
+// After "SQ_SetOffline": the other players' last key windows were compared
+// (or the games differ, or the wait for them is over), so a match may be
+// declared over.
+bool CtrlCheckLastKeysCompared(SqNetworkCtrl&) {
+    return Ctrl().LastKeysCompared();
+}
 template <std::uint32_t Bit, bool High = false>
 bool CtrlResult(SqNetworkCtrl&) {
     return ((High ? Ctrl().resultHigh : Ctrl().resultLow) & Bit) != 0;
@@ -549,7 +555,8 @@ void RegisterNetworkRecordClasses(HSQUIRRELVM v) {
             .Method<&CtrlResult<NetResult::kConnectFailed>>("FailedDisconnectRoom")
             .Method<&CtrlResult<NetResult::kKicked, true>>("CheckKickedRoom")
             .Method<&CtrlResult<NetResult::kHostLost>>("CheckHostLost")
-            .Method<&CtrlResult<NetResult::kGamesDiffer, true>>("CheckGamesDiffer");
+            .Method<&CtrlResult<NetResult::kGamesDiffer, true>>("CheckGamesDiffer")
+            .Method<&CtrlCheckLastKeysCompared>("CheckLastKeysCompared");
         SqBind::NewSlot(v, "SendPlayerRoom", &RawSendPlayerRoom, false);
         SqBind::NewSlot(v, "SendTeamSelect", &RawSendTeamSelect, false);
         SqBind::NewSlot(v, "SendCharaSelect", &RawSendCharaSelect, false);

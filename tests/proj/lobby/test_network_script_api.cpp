@@ -145,6 +145,24 @@ TEST_F(NetworkScripts, CheckGamesDifferReadsTheControllersOwnResult) {
     EXPECT_EQ("true false", Run(0, script));
 }
 
+// The demo declares a match over only once the controller says the
+// players' last windows were compared: never while the battle is played.
+TEST_F(NetworkScripts, CheckLastKeysComparedReadsTheControllersKeyCheck) {
+    const char* script = "return SQ_NetworkCtrl().CheckLastKeysCompared()";
+    EXPECT_EQ("true", Run(0, script)) << "no battle: nothing to wait for";
+    h.With(0, [] {
+        CGameNetworkCtrl::GetInstance().keysArmed = CGameNetworkCtrl::kKeysArmed;
+        return 0;
+    });
+    EXPECT_EQ("false", Run(0, script)) << "while the battle is played";
+    h.With(0, [] {
+        CGameNetworkCtrl::GetInstance().resultHigh |= NetResult::kGamesDiffer;
+        CGameNetworkCtrl::GetInstance().gamesDiffer = 1;
+        return 0;
+    });
+    EXPECT_EQ("true", Run(0, script)) << "the games differ";
+}
+
 TEST_F(NetworkScripts, RequestObjectsKeepTheirBounds) {
     EXPECT_EQ("125", Run(0,
                          "local c = SQ_GameServer().GetCreateSessionObj(); "

@@ -168,4 +168,63 @@ TEST(MatchCheck, ADifferenceEndsOnlyItsBattle) {
     EXPECT_EQ("", match_test::FirstDifference(h, {0, 1, 2}, 3, -1, 0));
 }
 
+// Every member ends its match at frame 600, as the demo does; the cheat
+// starts in the last window (frames 592 to 599), or never. Each honest
+// member learns of a difference there before it declares its match over,
+// and without one every member declares it over soon after its end, on the
+// others' last windows rather than at the end of the wait for them.
+TEST(MatchCheck, ADifferenceInTheLastFramesIsFoundBeforeTheMatchIsOver) {
+    const std::uint32_t seed = qz_test::TestSeed("last window");
+    constexpr int kEnd = 600;
+    const Equivocation table[] = {
+        {2, 1, 0b01, false, Lossy},  {3, 0, 0b100, true, Lossy}, {3, 2, 0b001, false, Lossy},
+        {4, 1, 0b0101, true, Heavy}, {3, -1, 0, false, Lossy},   {4, -1, 0, false, Heavy},
+    };
+    for (const Equivocation& c : table) {
+        SCOPED_TRACE(testing::Message()
+                     << c.members << " members, member " << c.cheat << " cheats on members "
+                     << int(c.fooled) << ", seed " << seed);
+        MatchHarness h(c.members, seed + c.members + c.cheat, c.faults());
+        h.StartBattle(3);
+        for (int i = 0; i < c.members; ++i) {
+            h.member(i).endAt = kEnd;
+        }
+        if (c.cheat >= 0) {
+            h.member(c.cheat).equivocateFrom = kEnd - 8;
+            h.member(c.cheat).equivocateTo = c.fooled;
+            h.member(c.cheat).silentDigests = c.silentDigests;
+        }
+        ASSERT_TRUE(h.RunUntil(
+            [&] {
+                for (int i = 0; i < c.members; ++i) {
+                    if (h.member(i).overAt < 0) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            3000))
+            << h.DifferenceReports();
+        for (int i = 0; i < c.members; ++i) {
+            SCOPED_TRACE(testing::Message() << "member " << i);
+            EXPECT_EQ(LastConsumed(h, i), kEnd - 1);
+            if (c.cheat < 0) {
+                EXPECT_EQ(h.member(i).differReportedAt, -1);
+                EXPECT_LT(h.member(i).overAt - h.member(i).consumedAt.at(kEnd - 1),
+                          CGameNetworkCtrl::kLastDigestWait / 2)
+                    << "over on the others' last windows";
+                continue;
+            }
+            if (i == c.cheat) {
+                continue;
+            }
+            ASSERT_GE(h.member(i).differReportedAt, 0) << h.DifferenceReports();
+            EXPECT_LE(h.member(i).differReportedAt, h.member(i).overAt);
+            EXPECT_EQ(
+                h.With(i, [](CGameNetworkCtrl& ctrl) { return int(ctrl.KeyDifference().frame); }),
+                kEnd - 8);
+        }
+    }
+}
+
 }  // namespace
