@@ -7,11 +7,11 @@
 #include <sstream>
 #include <string>
 
-#include "proj/network/key_digest.h"
-#include "proj/network/key_run_end.h"
-#include "proj/network/lobby_messages.h"
-#include "proj/network/p2p_buffers.h"
-#include "proj/network/session_members.h"
+#include "proj/network/lobby/lobby_messages.h"
+#include "proj/network/match/key_digest.h"
+#include "proj/network/match/key_run_end.h"
+#include "proj/network/match/session_members.h"
+#include "proj/network/p2p/p2p_buffers.h"
 
 namespace match_test {
 

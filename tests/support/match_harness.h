@@ -16,9 +16,9 @@
 
 #include "platform/online/online_loopback.h"
 #include "platform/online/redis/online_redis.h"
-#include "proj/network/igame_network_server.h"
-#include "proj/network/network_member_context.h"
-#include "proj/network/p2p_network_tasks.h"
+#include "proj/network/lobby/igame_network_server.h"
+#include "proj/network/match/network_member_context.h"
+#include "proj/network/p2p/p2p_network_tasks.h"
 
 namespace match_test {
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "platform/settings/settings.h"
-#include "proj/network/game_network_ctrl.h"
-#include "proj/network/game_network_database.h"
-#include "proj/network/game_voice_chat_manager.h"
-#include "proj/network/igame_network_server.h"
+#include "proj/network/lobby/igame_network_server.h"
+#include "proj/network/match/game_network_ctrl.h"
+#include "proj/network/match/game_network_database.h"
+#include "proj/network/match/game_voice_chat_manager.h"
 #include "proj/script/api/net_key_buffer.h"
 #include "proj/script/api/script_api.h"
 #include "proj/script/api/script_network_api.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "proj/game/igame_control.h"
-#include "proj/network/game_network_ctrl.h"
+#include "proj/network/match/game_network_ctrl.h"
 #include "proj/script/api/script_api.h"
 #include "proj/script/bind/sq_bind.h"
 #include "tests/proj/script/script_snippet.h"
