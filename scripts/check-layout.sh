@@ -5,7 +5,7 @@
 #   hiredis, libsodium, socket headers or its UDP layer) outside
 #   platform/online/redis/;
 # - getenv called outside platform/settings/ (tests may read their own);
-# - a source folder holding more than 45 files directly.
+# - a source folder holding more than 40 files directly.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -40,7 +40,7 @@ report "environment read outside platform/settings/ (use platform::settings)" "$
 
 # A source folder that holds more files than this is split by job into
 # subfolders (each folder a job: qzware/scene/font, qzware/win/gl, ...).
-max_files=45
+max_files=40
 hits=$(git ls-files qzware proj platform tools demo | xargs -n1 dirname | sort | uniq -c |
   awk -v max="$max_files" '$1 > max { print $2 ": " $1 " files" }')
 report "source folders with more than $max_files files directly (split them by job)" "$hits"

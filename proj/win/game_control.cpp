@@ -4,7 +4,7 @@
 #include "platform/clock/clock.h"
 
 #include "proj/game/save_data.h"
-#include "proj/network/game_network_server.h"
+#include "proj/network/lobby/game_network_server.h"
 #include "proj/win/auto_save_control.h"
 #include "proj/win/system_util.h"
 

@@ -9,7 +9,7 @@
 #include "proj/game/dbg_task_info_task.h"
 #include "proj/game/game_draw_task.h"
 #include "proj/game/save_data.h"
-#include "proj/network/p2p_network_tasks.h"
+#include "proj/network/p2p/p2p_network_tasks.h"
 #include "proj/script/host/squirrel_task.h"
 #include "proj/win/game_control.h"
 #include "proj/win/pending_file_requests.h"

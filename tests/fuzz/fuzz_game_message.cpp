@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "proj/network/game_message.h"
-#include "proj/network/key_digest.h"
-#include "proj/network/p2p_buffers.h"
+#include "proj/network/match/game_message.h"
+#include "proj/network/match/key_digest.h"
+#include "proj/network/p2p/p2p_buffers.h"
 
 namespace {
 

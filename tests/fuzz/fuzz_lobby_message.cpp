@@ -9,10 +9,10 @@
 
 #include "platform/netcheck/netcheck.h"
 #include "platform/online/online_loopback.h"
-#include "proj/network/game_network_server.h"
-#include "proj/network/game_room_info.h"
-#include "proj/network/lobby_messages.h"
-#include "proj/network/p2p_buffers.h"
+#include "proj/network/lobby/game_network_server.h"
+#include "proj/network/lobby/game_room_info.h"
+#include "proj/network/lobby/lobby_messages.h"
+#include "proj/network/p2p/p2p_buffers.h"
 #include "qzware/depend/win/vho/vho_steam.h"
 #include "qzware/win/net/qz_networker.h"
 

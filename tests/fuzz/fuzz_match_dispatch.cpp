@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "proj/network/game_network_ctrl.h"
-#include "proj/network/network_member_context.h"
+#include "proj/network/match/game_network_ctrl.h"
+#include "proj/network/match/network_member_context.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/netcheck/netcheck.h"
-#include "proj/network/game_network_ctrl.h"
-#include "proj/network/p2p_buffers.h"
-#include "proj/network/p2p_network_tasks.h"
+#include "proj/network/match/game_network_ctrl.h"
+#include "proj/network/p2p/p2p_buffers.h"
+#include "proj/network/p2p/p2p_network_tasks.h"
 
 namespace lobby_test {
 

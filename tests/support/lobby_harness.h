@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/online/online_loopback.h"
-#include "proj/network/game_network_server.h"
-#include "proj/network/network_member_context.h"
+#include "proj/network/lobby/game_network_server.h"
+#include "proj/network/match/network_member_context.h"
 #include "qzware/depend/win/vho/vho_steam.h"
 #include "qzware/win/net/qz_networker.h"
 

@@ -2,6 +2,7 @@
 #include "tests/support/match_departure.h"
 
 #include <sstream>
+#include <string>
 
 namespace match_test {
 
@@ -77,6 +78,13 @@ std::string RunDeparture(const DepartureCase& c) {
     const int end = h.With(0, [](CGameNetworkCtrl& ctrl) { return ctrl.DepartedEnd(2); });
     if (end < 0) {
         return "the host fixed no end";
+    }
+    for (int i = 0; i < h.size(); ++i) {
+        if (h.member(i).keyMessagesWithSub != 0) {
+            return "member " + std::to_string(i) + " sent " +
+                   std::to_string(h.member(i).keyMessagesWithSub) +
+                   " key messages whose byte 3 is not 0";
+        }
     }
     return FirstDifference(h, {0, 1}, 3, 2, end);
 }

@@ -7,10 +7,11 @@
 #include <sstream>
 #include <string>
 
-#include "proj/network/key_digest.h"
-#include "proj/network/lobby_messages.h"
-#include "proj/network/p2p_buffers.h"
-#include "proj/network/session_members.h"
+#include "proj/network/lobby/lobby_messages.h"
+#include "proj/network/match/key_digest.h"
+#include "proj/network/match/key_run_end.h"
+#include "proj/network/match/session_members.h"
+#include "proj/network/p2p/p2p_buffers.h"
 
 namespace match_test {
 
@@ -45,6 +46,7 @@ class HarnessTransport : public P2PTransport {
 public:
     HarnessTransport(platform::online::LoopbackMember& from, double burstChance,
                      std::mt19937_64& rng, int& burstLeft, std::uint32_t& resends,
+                     std::uint32_t& keyMessagesWithSub,
                      const std::set<std::pair<std::uint64_t, std::uint64_t>>& cut,
                      std::uint8_t withheld, const Equivocation& equivocation)
         : cut_(cut),
@@ -54,7 +56,8 @@ public:
           burstChance_(burstChance),
           rng_(rng),
           burstLeft_(burstLeft),
-          resends_(resends) {}
+          resends_(resends),
+          keyMessagesWithSub_(keyMessagesWithSub) {}
     void Send(std::uint64_t to, const std::uint8_t* data, std::uint32_t size,
               int sendType) override {
         if (cut_.count({from_.own_id(), to}) != 0) {
@@ -63,9 +66,14 @@ public:
         if (data[2] == GameMessageCategory::kKeyResendRequest) {
             ++resends_;
         }
+        // Key messages have no sub-types.
+        if (data[2] == GameMessageCategory::kKeyInput && size > 3 && data[3] != 0) {
+            ++keyMessagesWithSub_;
+        }
         // Byte 6 of a key message names its battler.
-        if (data[2] == GameMessageCategory::kKeyInput && size > 6 && data[6] < 8 &&
-            (withheld_ & (1u << data[6])) != 0) {
+        // Byte 6 of a key run end names its battler too.
+        if ((data[2] == GameMessageCategory::kKeyInput || data[2] == kKeyRunEndCategory) &&
+            size > 6 && data[6] < 8 && (withheld_ & (1u << data[6])) != 0) {
             return;
         }
         if (data[2] == kKeyDigestCategory && equivocation_.silentDigests) {
@@ -99,6 +107,7 @@ private:
     std::mt19937_64& rng_;
     int& burstLeft_;
     std::uint32_t& resends_;
+    std::uint32_t& keyMessagesWithSub_;
 };
 
 }  // namespace
@@ -279,16 +288,25 @@ void MatchHarness::MemberFrame(Member& m) {
     }
     CGameNetworkCtrl& ctrl = CGameNetworkCtrl::GetInstance();
     ctrl.ManagementNetwork();
+    if ((ctrl.resultLow & NetResult::kHostLost) != 0 && m.hostLostAt < 0) {
+        m.hostLostAt = frames_;
+        if (!m.playsOnAfterHostLost) {
+            SetNetKeyOnline(false);
+            ctrl.EndKeyExchange();
+        }
+    }
     if (m.armIn > 0 && --m.armIn == 0) {
         ctrl.InitKeyData(delay_);
         SetNetKeyOnline(true);
         m.armIn = -1;
     }
-    if (GetNetworkDatabase().session.ownSlot != nullptr && IsNetKeyOnline()) {
+    // As the scripts, whether or not the member is still in a session.
+    if (IsNetKeyOnline()) {
         ctrl.UpdateNetworkWait();
         const SGameBattleParam& keys = GetNetworkDatabase().battleData.battleParam;
         const std::uint16_t frame = keys.currentFrame;
-        const int own = GetNetworkDatabase().session.ownSlot->BattlerNo();
+        const CGameMemberSlot* ownSlot = GetNetworkDatabase().session.ownSlot;
+        const int own = ownSlot != nullptr ? ownSlot->BattlerNo() : 0;
         // The word pressed now is recorded for frame lastFrame[own]: its input
         // is the pad of that frame less the starting delay.
         const std::uint16_t forFrame = keys.lastFrame[own];
@@ -310,6 +328,12 @@ void MatchHarness::MemberFrame(Member& m) {
         if (!ctrl.networkWaiting || stepOnWaitingFrames) {
             ctrl.TimeStep();
         }
+        if (m.endAt >= 0 && keys.currentFrame >= m.endAt) {
+            SetNetKeyOnline(false);
+            ctrl.EndKeyExchange();
+        }
+    } else if (m.endAt >= 0 && m.overAt < 0 && ctrl.LastKeysCompared()) {
+        m.overAt = frames_;
     }
     const CGameMemberSlot* own = GetNetworkDatabase().session.ownSlot;
     const int battler = own != nullptr ? own->BattlerNo() : -1;
@@ -326,7 +350,7 @@ void MatchHarness::MemberFrame(Member& m) {
         }
     }
     HarnessTransport transport(p, faults_.keyBurstChance, rng_, burstLeft_[p.own_id()], m.resends,
-                               cut_, withheld, equivocation);
+                               m.keyMessagesWithSub, cut_, withheld, equivocation);
     RunP2PSender(p.own_id(), &transport);
     if (m.differReportedAt < 0 && ctrl.GamesDiffer()) {
         m.differReportedAt = frames_;

@@ -16,9 +16,9 @@
 
 #include "platform/online/online_loopback.h"
 #include "platform/online/redis/online_redis.h"
-#include "proj/network/igame_network_server.h"
-#include "proj/network/network_member_context.h"
-#include "proj/network/p2p_network_tasks.h"
+#include "proj/network/lobby/igame_network_server.h"
+#include "proj/network/match/network_member_context.h"
+#include "proj/network/p2p/p2p_network_tasks.h"
 
 namespace match_test {
 
@@ -41,6 +41,7 @@ struct FakeServer : Sample::IGameNetworkServer {
     int removeOrders = 0;
     int lastRemoved = -1;
     int disconnectOrders = 0;
+    bool leaving = false;
     int OrderRemoveMember(int i) override {
         ++removeOrders;
         lastRemoved = i;
@@ -48,6 +49,16 @@ struct FakeServer : Sample::IGameNetworkServer {
     }
     int OrderDisconnectSession() override {
         ++disconnectOrders;
+        leaving = true;
+        return 0;
+    }
+    // Like the lobby server: the room is left on the next poll, within the
+    // step that ordered it.
+    int CheckDisconnectSession() override {
+        if (!leaving) {
+            return Sample::kServerPending;
+        }
+        leaving = false;
         return 0;
     }
     std::int16_t GetHostPing(int) override { return 42; }
@@ -70,6 +81,7 @@ public:
         std::map<std::uint16_t, int> consumedAt;  // frame -> the harness frame it was consumed in
         std::uint32_t stalls = 0;                 // frames the network kept waiting
         std::uint32_t resends = 0;                // key resend requests sent
+        std::uint32_t keyMessagesWithSub = 0;     // key messages sent with byte 3 not 0
         int armIn = -1;                           // frames until the keys are armed, -1: armed
         // The member's directory connection is stalled: its presence ages
         // and its copy of the lobby stays as it was.
@@ -90,6 +102,18 @@ public:
         // The harness frame in which the member first reported that the
         // players' games differ, -1 while it has not.
         int differReportedAt = -1;
+        // The harness frame in which the controller first reported the host
+        // lost, -1 while it has not. Like the scripts, the member then ends
+        // its battle, unless `playsOnAfterHostLost` (the harness goes on
+        // calling the key exchange, as scripts that missed it would).
+        int hostLostAt = -1;
+        bool playsOnAfterHostLost = false;
+        // Like the demo's scripts: once its current frame reaches `endAt`
+        // the member ends its battle, and declares the match over in the
+        // harness frame `overAt`, the first in which the controller says the
+        // others' last windows were compared. -1: plays on / not yet.
+        int endAt = -1;
+        int overAt = -1;
     };
 
     MatchHarness(int members, std::uint64_t seed, const Faults& faults);

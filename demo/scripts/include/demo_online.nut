@@ -5,7 +5,8 @@
 // once QZ_DEMO_PLAYERS (2 to 4, default 2) players have been in the room for
 // five seconds; every player then plays lockstep frames until game frame 600
 // (or 3,600 program frames if it cannot get there), reading all battlers'
-// pads from the network key buffer and logging their presses. With
+// pads from the network key buffer and logging their presses; the match is
+// over once the players' last frames were compared too. With
 // QZ_DEMO_AUTOPLAY=1 a player's pad word is a fixed pattern seeded by its
 // account number. The room stays locked from the match on. Offline the
 // sign-in never completes and the demo goes on exactly as it would without
@@ -88,15 +89,33 @@ function OnlineMatchFrame() {
     SQ_TimeStep();
     ++gOnline.matchFrames;
     // Players whose games differ end the match as at its end: going on
-    // would only play on games that are no longer the same.
+    // would only play on games that are no longer the same. So does a
+    // player whose host is lost, or a host that another player replaced.
     local differ = gOnline.ctrl.CheckGamesDiffer();
+    local hostLost = gOnline.ctrl.CheckHostLost();
     if (SQ_GetCurTime() >= kMatchEndFrame || gOnline.matchFrames >= kMatchFrameLimit ||
-            gOnline.ctrl.CheckHostLost() || differ) {
+            hostLost || differ) {
         SQ_SetOffline();
-        if (differ) OnlineLog("the players' games differ");
-        OnlineLog("match over at frame " + SQ_GetCurTime());
-        gOnline.step = "room";
+        if (hostLost) OnlineLog("host lost");
+        if (hostLost || differ) {
+            OnlineMatchOver(differ);
+        } else {
+            gOnline.step = "ending";
+        }
     }
+}
+
+// The match is over only once the players compared their last frames too:
+// a difference there is still told before it ends.
+function OnlineMatchEnding() {
+    local differ = gOnline.ctrl.CheckGamesDiffer();
+    if (differ || gOnline.ctrl.CheckLastKeysCompared()) OnlineMatchOver(differ);
+}
+
+function OnlineMatchOver(differ) {
+    if (differ) OnlineLog("the players' games differ");
+    OnlineLog("match over at frame " + SQ_GetCurTime());
+    gOnline.step = "room";
 }
 
 function LatestChat() {
@@ -187,6 +206,9 @@ function StepOnline(frame) {
         break;
     case "match":
         OnlineMatchFrame();
+        break;
+    case "ending":
+        OnlineMatchEnding();
         break;
     }
 }

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "proj/game/igame_control.h"
-#include "proj/network/game_network_ctrl.h"
-#include "proj/network/game_network_database.h"
-#include "proj/network/igame_network_server.h"
+#include "proj/network/lobby/igame_network_server.h"
+#include "proj/network/match/game_network_ctrl.h"
+#include "proj/network/match/game_network_database.h"
 #include "proj/script/api/script_api.h"
 #include "proj/script/api/script_network_api.h"
 #include "proj/script/bind/sq_bind.h"

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "platform/settings/settings.h"
-#include "proj/network/game_network_ctrl.h"
-#include "proj/network/game_network_database.h"
-#include "proj/network/game_voice_chat_manager.h"
-#include "proj/network/igame_network_server.h"
+#include "proj/network/lobby/igame_network_server.h"
+#include "proj/network/match/game_network_ctrl.h"
+#include "proj/network/match/game_network_database.h"
+#include "proj/network/match/game_voice_chat_manager.h"
 #include "proj/script/api/net_key_buffer.h"
 #include "proj/script/api/script_api.h"
 #include "proj/script/api/script_network_api.h"
@@ -316,6 +316,12 @@ bool CtrlIsExistSession(SqNetworkCtrl&) {
 bool CtrlIsVoiceChatSpeaking(SqNetworkCtrl&, int battler) {
     return InTable(battler) && Ctrl().IsVoiceChatSpeaking(battler);
 }
+// After "SQ_SetOffline": the other players' last key windows were compared
+// (or the games differ, or the wait for them is over), so a match may be
+// declared over.
+bool CtrlCheckLastKeysCompared(SqNetworkCtrl&) {
+    return Ctrl().LastKeysCompared();
+}
 template <std::uint32_t Bit, bool High = false>
 bool CtrlResult(SqNetworkCtrl&) {
     return ((High ? Ctrl().resultHigh : Ctrl().resultLow) & Bit) != 0;
@@ -549,7 +555,8 @@ void RegisterNetworkRecordClasses(HSQUIRRELVM v) {
             .Method<&CtrlResult<NetResult::kConnectFailed>>("FailedDisconnectRoom")
             .Method<&CtrlResult<NetResult::kKicked, true>>("CheckKickedRoom")
             .Method<&CtrlResult<NetResult::kHostLost>>("CheckHostLost")
-            .Method<&CtrlResult<NetResult::kGamesDiffer, true>>("CheckGamesDiffer");
+            .Method<&CtrlResult<NetResult::kGamesDiffer, true>>("CheckGamesDiffer")
+            .Method<&CtrlCheckLastKeysCompared>("CheckLastKeysCompared");
         SqBind::NewSlot(v, "SendPlayerRoom", &RawSendPlayerRoom, false);
         SqBind::NewSlot(v, "SendTeamSelect", &RawSendTeamSelect, false);
         SqBind::NewSlot(v, "SendCharaSelect", &RawSendCharaSelect, false);

@@ -4,7 +4,7 @@
 // (nothing without one).
 #include "proj/script/api/script_api.h"
 
-#include "proj/network/igame_network_server.h"
+#include "proj/network/lobby/igame_network_server.h"
 #include "proj/script/api/script_network_api.h"
 #include "proj/script/bind/sq_bind.h"
 #include "qzware/win/net/qz_networker.h"

@@ -1,6 +1,6 @@
 #include "proj/script/api/net_key_buffer.h"
 
-#include "proj/network/network_member_context.h"
+#include "proj/network/match/network_member_context.h"
 
 namespace Sample {
 

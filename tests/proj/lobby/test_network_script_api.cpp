@@ -8,7 +8,7 @@
 #include <string>
 
 #include "proj/game/igame_control.h"
-#include "proj/network/game_network_ctrl.h"
+#include "proj/network/match/game_network_ctrl.h"
 #include "proj/script/api/script_api.h"
 #include "proj/script/bind/sq_bind.h"
 #include "tests/proj/script/script_snippet.h"
@@ -143,6 +143,24 @@ TEST_F(NetworkScripts, CheckGamesDifferReadsTheControllersOwnResult) {
         return 0;
     });
     EXPECT_EQ("true false", Run(0, script));
+}
+
+// The demo declares a match over only once the controller says the
+// players' last windows were compared: never while the battle is played.
+TEST_F(NetworkScripts, CheckLastKeysComparedReadsTheControllersKeyCheck) {
+    const char* script = "return SQ_NetworkCtrl().CheckLastKeysCompared()";
+    EXPECT_EQ("true", Run(0, script)) << "no battle: nothing to wait for";
+    h.With(0, [] {
+        CGameNetworkCtrl::GetInstance().keysArmed = CGameNetworkCtrl::kKeysArmed;
+        return 0;
+    });
+    EXPECT_EQ("false", Run(0, script)) << "while the battle is played";
+    h.With(0, [] {
+        CGameNetworkCtrl::GetInstance().resultHigh |= NetResult::kGamesDiffer;
+        CGameNetworkCtrl::GetInstance().gamesDiffer = 1;
+        return 0;
+    });
+    EXPECT_EQ("true", Run(0, script)) << "the games differ";
 }
 
 TEST_F(NetworkScripts, RequestObjectsKeepTheirBounds) {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "proj/network/game_network_ctrl.h"
+#include "proj/network/match/game_network_ctrl.h"
 
 namespace lobby_e2e {
 

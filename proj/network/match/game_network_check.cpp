@@ -1,0 +1,169 @@
+// Match controller: the key check. Lockstep holds only while every member
+// consumes the same words, and a member that sends different words to
+// different members splits the match into games that would go on unnoticed.
+// So every member sends the others a digest of each window of words it
+// consumed, and each compares them with its own (key_digest_check). Two
+// members that consumed the same words never differ, whoever reports; a
+// member that finds a difference stops playing at once and the scripts end
+// the match as at its own end.
+#include <cstdio>
+
+#include "proj/network/match/game_network_ctrl.h"
+#include "proj/network/p2p/p2p_buffers.h"
+
+namespace Sample {
+
+namespace {
+
+int LowestBattler(std::uint8_t battlers) {
+    for (int b = 0; b < kSessionMembers; ++b) {
+        if (battlers & (1u << b)) {
+            return b;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+void CGameNetworkCtrl::ResetKeyCheck() {
+    keyCheck.Reset();
+    gamesDiffer = 0;
+    digestSendsLeft = 0;
+    digestCountdown = 0;
+    endedFrames = 0;
+}
+
+void CGameNetworkCtrl::UpdateKeyCheckMembers() {
+    const SGameSessionRecord& s = GetNetworkDatabase().session;
+    std::uint64_t ids[kSessionMembers] = {};
+    for (int i = 0; i < kSessionMembers; ++i) {
+        const CGameMemberSlot& slot = s.slots[i];
+        if (slot.IsConnect() && &slot != s.ownSlot) {
+            ids[i] = slot.memberId;
+        }
+    }
+    keyCheck.SetMembers(ids, OwnBattler());
+}
+
+void CGameNetworkCtrl::CheckConsumedKeys() {
+    SGameBattleParam& k = GetNetworkDatabase().battleData.battleParam;
+    std::uint16_t words[kSessionMembers];
+    for (int b = 0; b < kSessionMembers; ++b) {
+        words[b] = k.keyHistory[b].KeyAt(k.currentFrame);
+    }
+    UpdateKeyCheckMembers();
+    keyCheck.Consume(k.currentFrame, words);
+    NoteKeyDifference();
+}
+
+void CGameNetworkCtrl::NoteKeyDifference() {
+    const KeyDigestCheck::Difference& d = keyCheck.difference();
+    if (!d.found || gamesDiffer) {
+        return;
+    }
+    gamesDiffer = 1;
+    std::printf(
+        "online: the players' games differ from frame %d (the key words of battler %d); the "
+        "match ends\n",
+        d.frame, LowestBattler(d.battlers));
+    resultHigh |= NetResult::kGamesDiffer;
+    holdFlag = 1;
+    networkWaiting = 1;
+    // What this member played of the open window goes out too: another
+    // member may need it to find the difference itself.
+    keyCheck.CloseOpen();
+}
+
+void CGameNetworkCtrl::SendKeyDigests() {
+    const SGameSessionRecord& s = GetNetworkDatabase().session;
+    if (keysArmed == 0 || s.ownSlot == nullptr) {
+        return;
+    }
+    if (keyCheck.TakeFresh()) {
+        digestSendsLeft = kMaxDigestWindows;
+        digestCountdown = 0;
+    }
+    if (keysArmed == kKeysEnded) {
+        if (endedFrames != 0xFFFF) {
+            ++endedFrames;
+        }
+        // Another member may still be playing its last frames, and one that
+        // plays drops an ended member's report: the last windows go out
+        // again until the wait for the others' is over.
+        if (digestSendsLeft == 0 && endedFrames <= kLastDigestWait) {
+            digestSendsLeft = 1;
+        }
+    }
+    if (digestSendsLeft == 0) {
+        return;
+    }
+    if (digestCountdown > 0) {
+        --digestCountdown;
+        return;
+    }
+    KeyDigestMessage m;
+    m.count = keyCheck.Latest(m.windows, kMaxDigestWindows);
+    // A member stopped by a difference still speaks of the battle the
+    // others play.
+    m.sub = keysArmed == kKeysEnded && !gamesDiffer ? kDigestBattleEnded : 0;
+    std::uint8_t bytes[kMaxKeyDigestMessage];
+    const std::size_t n = BuildKeyDigestMessage(m, bytes, sizeof bytes);
+    for (const CGameMemberSlot& slot : s.slots) {
+        if (n != 0 && slot.IsConnect() && &slot != s.ownSlot) {
+            QueueMessageKind0(bytes, n, slot.peer);
+        }
+    }
+    --digestSendsLeft;
+    digestCountdown = kDigestWindowFrames - 1;
+}
+
+bool CGameNetworkCtrl::LastKeysCompared() const {
+    if (gamesDiffer || keysArmed == 0) {
+        return true;
+    }
+    if (keysArmed != kKeysEnded) {
+        return false;
+    }
+    if (!keyCheck.HasWindow() || endedFrames > kLastDigestWait) {
+        return true;
+    }
+    const SGameSessionRecord& s = GetNetworkDatabase().session;
+    for (int i = 0; i < kSessionMembers; ++i) {
+        const CGameMemberSlot& slot = s.slots[i];
+        bool played = false;
+        for (std::uint64_t id : battleMemberIds) {
+            played = played || (id != 0 && id == slot.memberId);
+        }
+        if (played && slot.IsConnect() && &slot != s.ownSlot && !keyCheck.NewestComparedBy(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CGameNetworkCtrl::ReceiveKeyDigest(const std::uint8_t* message, std::uint16_t length,
+                                        const PeerAddress& from) {
+    KeyDigestMessage m;
+    if (!ParseKeyDigestMessage(message, length, m) || keysArmed == 0 || gamesDiffer) {
+        return;
+    }
+    // An ended sender speaks of its last battle, which a member playing may
+    // have left behind already; one still playing can only be in the battle
+    // this member plays or has just ended (it needs this member's words).
+    if (keysArmed == kKeysArmed && m.sub == kDigestBattleEnded) {
+        return;
+    }
+    SGameSessionRecord& s = GetNetworkDatabase().session;
+    CGameMemberSlot* sender = FindMemberSlotByPeer(from);
+    if (sender == nullptr || sender == s.ownSlot || !sender->IsConnect()) {
+        return;
+    }
+    UpdateKeyCheckMembers();
+    for (int i = 0; i < m.count; ++i) {
+        keyCheck.Receive(s.IndexOf(sender), m.windows[i]);
+    }
+    NoteKeyDifference();
+}
+
+}  // namespace Sample
