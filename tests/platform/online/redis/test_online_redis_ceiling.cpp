@@ -1,6 +1,7 @@
 // A directory one player filled to its memory ceiling with its own key:
 // rooms that exist stay alive (a join's member list, a successor taking a
-// room over) while new rooms and more data are refused, and replies a
+// room over; a real program admits a joiner) while new rooms and more data
+// are refused, and replies a
 // player asks for never carry the server past its ceiling. A presence of
 // any size is refused without walking it.
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include "platform/online/online_ids.h"
 #include "platform/online/redis/online_directory.h"
 #include "platform/online/redis/online_keys.h"
+#include "platform/online/redis/online_redis.h"
+#include "tests/platform/online/redis/online_pair.h"
 #include "tests/platform/online/redis/redis_fixture.h"
 #include "tests/support/process_runner.h"
 
@@ -150,6 +153,35 @@ TEST_F(OnlineRedisFullDirectory, JoinsAndSuccessionStillWriteARoomButNothingGrow
     }
     // Presences are still refreshed.
     Register(*owner, 2);
+}
+
+TEST_F(OnlineRedisFullDirectory, APlayerJoinsARoomWhileTheDirectoryIsFull) {
+    redis_test::OnlinePair pair(redis_test::Player(redis, 2, Password(2)),
+                                redis_test::Player(redis, 3, Password(3)));
+    ASSERT_TRUE(pair.Meet());
+    ASSERT_NE(0, Fill());
+    NetworkedBackend third(redis_test::Player(redis, 4, Password(4)));
+    ASSERT_TRUE(third.init());
+    int entered = 0;
+    third.callbacks().register_call_result(
+        third.join_lobby(pair.lobby), LobbyEnter::kId,
+        [&](const void* r) { entered = int(static_cast<const LobbyEnter*>(r)->response); });
+    auto frame = [&] {
+        pair.Trade();
+        third.run_callbacks();
+    };
+    testing::internal::CaptureStdout();
+    const bool answered = redis_test::RunUntil(
+        frame, [&] { return entered != 0; }, kWaitMs);
+    const bool everyone = redis_test::RunUntil(
+        frame, [&] { return pair.member.get_num_lobby_members(pair.lobby) == 3; }, kWaitMs);
+    std::fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(answered) << out;
+    EXPECT_EQ(kEnterSuccess, entered) << out;
+    EXPECT_TRUE(everyone) << out;
+    EXPECT_EQ(3, pair.host.get_num_lobby_members(pair.lobby)) << out;
+    EXPECT_EQ(pair.host.own_id(), third.get_lobby_owner(pair.lobby));
 }
 
 TEST_F(OnlineRedisFullDirectory, BigRepliesToAPlayerKeepTheServerNearItsCeiling) {
