@@ -1,9 +1,8 @@
 // A directory one player filled to its memory ceiling with its own key:
 // rooms that exist stay alive (a join's member list, a successor taking a
 // room over; a real program admits a joiner) while new rooms and more data
-// are refused, and replies a
-// player asks for never carry the server past its ceiling. A presence of
-// any size is refused without walking it.
+// are refused, and replies a player asks for never carry the server past
+// its ceiling. A presence of any size is refused without walking it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
