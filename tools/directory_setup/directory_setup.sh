@@ -6,7 +6,8 @@
 # aclfile (users) or persistence (the library) a restart loses them.
 #
 #   directory_setup.sh [options] prepare          load the function library, set
-#                                                 the memory ceiling, rewrite
+#                                                 the memory ceiling and what
+#                                                 clients may hold, rewrite
 #                                                 every player's rules
 #   directory_setup.sh [options] add ACCOUNT      add (or reset) user player-ACCOUNT
 #                                                 and put the account in the roster
@@ -14,8 +15,12 @@
 #                                                 from QZ_PLAYER_PASSWORD, else a new
 #                                                 one, printed
 #   directory_setup.sh [options] remove ACCOUNT   delete the user (closing its
-#                                                 connections) and its roster entry
+#                                                 connections), its roster entry
+#                                                 and its keys
 #   directory_setup.sh [options] list             the player users
+#   directory_setup.sh [options] top [N]          the N accounts (10) whose keys
+#                                                 take the most memory, largest
+#                                                 first: bytes and user
 #   directory_setup.sh [options] rules ACCOUNT    the ACL rules a player user gets
 # Options: --directory HOST:PORT ($QZ_ONLINE_DIRECTORY, else 127.0.0.1:6379),
 #          --admin USER (the administrator's user; the default user unless given),
@@ -54,7 +59,7 @@ while [ $# -gt 0 ]; do
     *) break ;;
   esac
 done
-[ $# -ge 1 ] || die "no command (prepare, add, remove, list, rules)"
+[ $# -ge 1 ] || die "no command (prepare, add, remove, list, top, rules)"
 command=$1
 shift
 
@@ -156,7 +161,7 @@ player_users() {
 }
 
 case "$command" in
-  prepare | add | remove | list) check_login ;;
+  prepare | add | remove | list | top) check_login ;;
 esac
 
 case "$command" in
@@ -180,6 +185,15 @@ case "$command" in
     cli CONFIG SET maxmemory "$maxmemory" >/dev/null
     cli CONFIG SET maxmemory-policy noeviction >/dev/null
     echo "memory ceiling $maxmemory (writes past it are refused)"
+    # What clients hold at the server counts in its memory too, and a
+    # player may ask for a reply as large as its own keys: the answers
+    # waiting for one client are cut at 4mb (the connection is closed), a
+    # request at 1mb, and past 5% of the ceiling for all clients together
+    # the largest are disconnected. A program's own calls stay far below.
+    cli CONFIG SET client-output-buffer-limit "normal 4mb 0 0" >/dev/null
+    cli CONFIG SET client-query-buffer-limit 1mb >/dev/null
+    cli CONFIG SET maxmemory-clients 5% >/dev/null
+    echo "a client's replies are cut at 4mb, all clients held to 5% of the ceiling"
     # Rules written by an older tool are brought up to date; passwords stay.
     for user in $(player_users); do
       # shellcheck disable=SC2046 # the rules are words
@@ -200,39 +214,90 @@ case "$command" in
       password=$(head -c 18 /dev/urandom | base64 | tr '+/' '-_')
       made_up=1
     fi
+    # Searches find the account's rooms through the roster. Its entry is
+    # written first (through the library, which writes it at the memory
+    # ceiling too), so no user is ever left without it; one written here
+    # goes again when the user cannot be made.
+    id=$((individual_base + account))
+    enrolled_before=$(cli ZSCORE "${prefix}roster" "$id")
+    enrolled=$(redis-cli "${cli_args[@]}" FCALL vk_enroll 1 "${prefix}roster" "$id" "$account" 2>&1) ||
+      die "redis-cli FCALL failed: $enrolled"
+    [ "$(head -n 1 <<<"$enrolled")" = "1" ] ||
+      die "the roster entry of account $account was not written (run prepare first if the library is missing): $enrolled"
     # The password goes in on stdin (-x: the last argument), not on a
     # command line others can list. Existing connections of the user are
     # closed, so a new password holds at once.
     # shellcheck disable=SC2046 # the rules are words
     out=$(printf '>%s' "$password" |
-      redis-cli "${cli_args[@]}" -x ACL SETUSER "$user" reset on $(player_rules "$account") 2>&1) ||
-      die "ACL SETUSER failed: $out"
-    [ "$out" = "OK" ] || die "ACL SETUSER $user: $out"
-    # Searches find the account's rooms through the roster.
-    cli ZADD "${prefix}roster" "$account" "$((individual_base + account))" >/dev/null
-    redis-cli "${cli_args[@]}" CLIENT KILL USER "$user" >/dev/null 2>&1 || true
+      redis-cli "${cli_args[@]}" -x ACL SETUSER "$user" reset on $(player_rules "$account") 2>&1) || true
+    if [ "$out" != "OK" ]; then
+      [ -n "$enrolled_before" ] || redis-cli "${cli_args[@]}" ZREM "${prefix}roster" "$id" >/dev/null 2>&1 || true
+      die "ACL SETUSER $user: $out"
+    fi
+    # The user holds the password from here on: it is said before anything
+    # else can fail.
     echo "user $user plays account $account"
     [ -z "$made_up" ] || echo "password: $password"
+    redis-cli "${cli_args[@]}" CLIENT KILL USER "$user" >/dev/null 2>&1 || true
     save_users
     ;;
   remove)
     account=$(account_number "${1:-}")
     user="$user_prefix$account"
+    id=$((individual_base + account))
     # Deleting a user closes its connections: the player is shut out now,
-    # and its next login is refused.
-    [ "$(cli ACL DELUSER "$user")" = "1" ] || die "no user $user"
-    cli ZREM "${prefix}roster" "$((individual_base + account))" >/dev/null
-    echo "user $user removed"
+    # and its next login is refused. Its keys go too, whatever they hold
+    # (UNLINK frees a large one off the server's main thread), so what it
+    # filled the directory with is free again.
+    deleted=$(cli ACL DELUSER "$user")
+    entries=$(cli ZREM "${prefix}roster" "$id")
+    keys=$(cli UNLINK "${prefix}{${id}}:presence" "${prefix}{${id}}:room")
+    [ "$deleted" = "1" ] || [ "$entries" != "0" ] || [ "$keys" != "0" ] || die "no user $user"
+    [ "$deleted" != "1" ] || echo "user $user removed"
+    echo "$keys key(s) of account $account deleted"
     save_users
     ;;
   list)
     player_users
+    ;;
+  top)
+    count=${1:-10}
+    [[ $count =~ ^[1-9][0-9]{0,5}$ ]] || die "\"$count\" is not a number of accounts (1 to 999999)"
+    # Every account that has a user or a roster entry; their keys' sizes
+    # in one pipelined redis-cli run (MEMORY USAGE samples a large hash
+    # rather than walking it: an estimate, good for ranking).
+    users=$(player_users)
+    roster=$(cli ZRANGE "${prefix}roster" 0 -1)
+    accounts=$({
+      sed -n "s/^${user_prefix}//p" <<<"$users"
+      for id in $roster; do
+        [[ $id =~ ^[0-9]+$ ]] && echo $((id - individual_base))
+      done
+    } | grep -E '^[1-9][0-9]*$' | sort -un || true)
+    [ -n "$accounts" ] || exit 0
+    sizes=$(for account in $accounts; do
+      id=$((individual_base + account))
+      echo "MEMORY USAGE ${prefix}{${id}}:presence"
+      echo "MEMORY USAGE ${prefix}{${id}}:room"
+    done | redis-cli "${cli_args[@]}" 2>&1) || die "redis-cli MEMORY USAGE failed: $sizes"
+    mapfile -t answers <<<"$sizes"
+    for answer in "${answers[@]}"; do
+      # A key that is not there answers nothing; anything but a number is
+      # the server refusing.
+      [[ $answer =~ ^[0-9]*$ ]] || die "MEMORY USAGE answered: $answer"
+    done
+    i=0
+    # Every line is read (sed, not head, which would cut the pipe short).
+    for account in $accounts; do
+      echo "$((${answers[i]:-0} + ${answers[i + 1]:-0})) $user_prefix$account"
+      i=$((i + 2))
+    done | sort -k1,1nr -k2,2 | sed -n "1,${count}p"
     ;;
   rules)
     account=$(account_number "${1:-}")
     echo "$user_prefix$account on >password $(player_rules "$account" | tr '\n' ' ')"
     ;;
   *)
-    die "unknown command \"$command\" (prepare, add, remove, list, rules)"
+    die "unknown command \"$command\" (prepare, add, remove, list, top, rules)"
     ;;
 esac

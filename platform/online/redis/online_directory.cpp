@@ -505,12 +505,25 @@ bool Directory::write_room(const LobbySnapshot& room, std::uint32_t ttl_ms, std:
     for (const auto& [key, value] : room.data) {
         args.insert(args.end(), {key, value});
     }
-    Reply reply(call("vk_room_write", {room_key(room.owner), presence_key(room.owner)}, args));
+    const std::vector<std::string> keys{room_key(room.owner), presence_key(room.owner)};
+    const std::string refused_before = memory_refusal_;
+    Reply reply(call("vk_room_write", keys, args));
     const redisReply* r = result_of(reply);
     if (why) {
         *why = r == nullptr  ? connection_error()
                : is_error(r) ? error_of(r)
                              : "this member has no live presence";
+    }
+    if (is_error(r) && std::strncmp(r->str, "OOM", 3) == 0) {
+        // At the memory ceiling a write that keeps the room alive (its
+        // members, a successor taking it over) still goes through; more
+        // data or a new room stays refused, with the ceiling's answer.
+        Reply kept(call("vk_room_keep", keys, args));
+        if (integer_of(result_of(kept), 0) == 1) {
+            memory_refusal_ = refused_before;
+            return true;
+        }
+        return false;
     }
     return integer_of(r, 0) == 1;
 }
@@ -561,19 +574,26 @@ std::vector<Directory::RoomAnswer> Directory::read_rooms(const std::vector<std::
     if (!healthy()) {
         return out;
     }
-    for (std::uint64_t owner : owners) {
-        append_call("vk_room_read", {room_key(owner), presence_key(owner)}, {"0", "0"}, true);
-    }
-    for (std::size_t i = 0; i < owners.size(); ++i) {
-        void* raw = nullptr;
-        if (redisGetReply(context_, &raw) != REDIS_OK) {
-            break;
+    // Pipelined a batch at a time: the answers waiting at the server for
+    // one connection stay well below what the directory lets a client hold
+    // (tools/directory_setup: client-output-buffer-limit).
+    for (std::size_t first = 0; first < owners.size(); first += kRoomReadBatch) {
+        const std::size_t end = std::min(owners.size(), first + kRoomReadBatch);
+        for (std::size_t i = first; i < end; ++i) {
+            append_call("vk_room_read", {room_key(owners[i]), presence_key(owners[i])}, {"0", "0"},
+                        true);
         }
-        Reply reply(static_cast<redisReply*>(raw));
-        const redisReply* r = result_of(reply);
-        out[i].outcome = r == nullptr || is_error(r)
-                             ? ReadOutcome::malformed
-                             : room_outcome(r, owners[i], &out[i].room, &out[i].owner_live);
+        for (std::size_t i = first; i < end; ++i) {
+            void* raw = nullptr;
+            if (redisGetReply(context_, &raw) != REDIS_OK) {
+                return out;
+            }
+            Reply reply(static_cast<redisReply*>(raw));
+            const redisReply* r = result_of(reply);
+            out[i].outcome = r == nullptr || is_error(r)
+                                 ? ReadOutcome::malformed
+                                 : room_outcome(r, owners[i], &out[i].room, &out[i].owner_live);
+        }
     }
     return out;
 }

@@ -83,6 +83,9 @@ public:
     static constexpr std::size_t kMaxDataKey = 255;
     static constexpr std::size_t kMaxDataValue = 8192;
     static constexpr std::size_t kMaxDataBytes = 16384;  // keys and values in all
+    // Room reads sent at once: their answers (a room under 64 KiB each)
+    // stay under the 4 MiB a client's answers may hold at the directory.
+    static constexpr std::size_t kRoomReadBatch = 32;
 
     Directory(std::string host, std::uint16_t port, std::string prefix, std::uint32_t timeout_ms);
     ~Directory();
@@ -140,7 +143,10 @@ public:
 
     // [SECTION] Rooms
     // Writes this account's room (the whole record); false when refused or
-    // unreachable, with the server's answer in *why.
+    // unreachable, with the server's answer in *why. At the memory ceiling
+    // only a write that keeps a room alive goes through: new members or a
+    // new version with no more lobby data, or a room another account made
+    // (succession); a new room or more data is refused (*why "OOM ...").
     bool write_room(const LobbySnapshot& room, std::uint32_t ttl_ms, std::string* why = nullptr);
     // Removes this account's room while it still holds `lobby`.
     void drop_room(std::uint64_t owner, std::uint64_t lobby);

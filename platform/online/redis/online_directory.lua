@@ -21,7 +21,7 @@
 -- Every function but vk_version answers {result, repairs}: repairs names each
 -- key it found unreadable and replaced, so the caller can say so once.
 -- Raise the version with every change, so programs notice an older library.
-local LIBRARY_VERSION = 3
+local LIBRARY_VERSION = 4
 
 local MAX_TTL_MS = 60000
 local MAX_MEMBERS = 250
@@ -36,6 +36,9 @@ local MAX_TEXT = 256  -- endpoint, name, key, member list entries
 -- (a room written through vk_room_write stays well below).
 local MAX_ROOM_BYTES = 65536
 local MAX_PRESENCE_BYTES = 4096
+-- Fields a presence may have before a reader refuses it unread (it is
+-- written with four).
+local MAX_PRESENCE_FIELDS = 16
 local MAX_ROSTER_SLICE = 512
 
 local function kind(k) return redis.call('TYPE', k).ok end
@@ -45,11 +48,26 @@ local function bounded_number(text, low, high)
   if not n or n ~= math.floor(n) or n < low or n > high or #text > 20 then return nil end
   return n
 end
--- A key's size in memory, or nil when it is past `limit` (checked without
--- reading it: MEMORY USAGE walks the record but copies nothing).
-local function small_enough(k, limit)
+-- Whether a hash has at most `fields` fields and takes at most `limit`
+-- bytes in memory. HLEN answers at once; MEMORY USAGE walks the record (but
+-- copies nothing), so it runs only on a record with few fields.
+local function small_enough(k, fields, limit)
+  if redis.call('HLEN', k) > fields then return false end
   local bytes = redis.call('MEMORY', 'USAGE', k, 'SAMPLES', '0')
   return bytes and bytes <= limit
+end
+local function small_presence(k)
+  return small_enough(k, MAX_PRESENCE_FIELDS, MAX_PRESENCE_BYTES)
+end
+local function small_room(k)
+  return small_enough(k, MAX_DATA_PAIRS + 4, MAX_ROOM_BYTES)
+end
+-- The account (the low 32 bits) of a decimal 64-bit id, computed digit by
+-- digit: Lua's numbers hold 53 bits exactly.
+local function account_of(text)
+  local n = 0
+  for i = 1, #text do n = (n * 10 + text:byte(i) - 48) % 4294967296 end
+  return n
 end
 
 local function register(name, flags, body)
@@ -88,7 +106,7 @@ register('vk_register', {'allow-oom'}, function(keys, args, note)
     note(k .. ' (a ' .. t .. ', not a hash) replaced by this member\'s presence')
     t = 'none'
   end
-  if t == 'hash' and not small_enough(k, MAX_PRESENCE_BYTES) then
+  if t == 'hash' and not small_presence(k) then
     redis.call('DEL', k)
     note(k .. ' (too large) replaced by this member\'s presence')
   end
@@ -108,61 +126,113 @@ end)
 register('vk_remove_presence', {'allow-oom'}, function(keys, args)
   if #keys ~= 1 or #args ~= 2 then return refuse('vk_remove_presence takes 1 key and 2 arguments') end
   local k = keys[1]
-  if kind(k) ~= 'hash' or not small_enough(k, MAX_PRESENCE_BYTES) then return 0 end
+  if kind(k) ~= 'hash' or not small_presence(k) then return 0 end
   local held = redis.call('HMGET', k, 'epoch', 'key')
   if held[1] ~= args[1] or held[2] ~= args[2] then return 0 end
   return redis.call('DEL', k)
 end)
 
 -- KEYS presence -> {endpoint, epoch, key} (nil entries when absent), or -2
--- when the record is not a small hash.
+-- when the record is not a small hash (refused without walking it).
 register('vk_presence', {'no-writes'}, function(keys)
   if #keys ~= 1 then return refuse('vk_presence takes 1 key') end
   local t = kind(keys[1])
   if t == 'none' then return {} end
-  if t ~= 'hash' or not small_enough(keys[1], MAX_PRESENCE_BYTES) then return -2 end
+  if t ~= 'hash' or not small_presence(keys[1]) then return -2 end
   return redis.call('HMGET', keys[1], 'endpoint', 'epoch', 'key')
 end)
 
 -- [SECTION] Rooms
 
--- KEYS room, presence; args expiry ms, lobby, max, version, members, then
--- data key/value pairs -> 1 when the room was written. The whole record is
--- replaced, and lives as long as the owner's presence; an owner without a
--- live presence has no room.
-register('vk_room_write', {}, function(keys, args)
+-- A room record from the arguments of vk_room_write and vk_room_keep
+-- (expiry ms, lobby, max, version, members, then data key/value pairs):
+-- the record's fields and values, its expiry and the bytes of its lobby
+-- data; or nil and why not, when an argument is out of its bounds.
+local function room_record(name, keys, args)
   if #keys ~= 2 or #args < 5 or #args % 2 ~= 1 then
-    return refuse('vk_room_write takes 2 keys, 5 arguments and data pairs')
+    return nil, name .. ' takes 2 keys, 5 arguments and data pairs'
   end
-  local room, presence = keys[1], keys[2]
   local ttl = bounded_number(args[1], 1, MAX_TTL_MS)
   if not ttl or not bounded_number(args[2], 1, 18446744073709551615) or
      not bounded_number(args[3], 1, MAX_MEMBERS) or
      not bounded_number(args[4], 0, 9007199254740991) then
-    return refuse('vk_room_write: expiry, lobby, max or version out of range')
+    return nil, name .. ': expiry, lobby, max or version out of range'
   end
-  if #args[5] > MAX_MEMBERS * 21 then return refuse('vk_room_write: member list too long') end
+  if #args[5] > MAX_MEMBERS * 21 then return nil, name .. ': member list too long' end
   if (#args - 5) / 2 > MAX_DATA_PAIRS then
-    return refuse('vk_room_write: more than ' .. MAX_DATA_PAIRS .. ' data keys')
+    return nil, name .. ': more than ' .. MAX_DATA_PAIRS .. ' data keys'
   end
   local record = {'lobby', args[2], 'max', args[3], 'version', args[4], 'members', args[5]}
   local data_bytes = 0
   for i = 6, #args, 2 do
     if #args[i] == 0 or #args[i] > MAX_DATA_KEY or #args[i + 1] > MAX_DATA_VALUE then
-      return refuse('vk_room_write: a data key or value out of bounds')
+      return nil, name .. ': a data key or value out of bounds'
     end
     data_bytes = data_bytes + #args[i] + #args[i + 1]
     if data_bytes > MAX_DATA_BYTES then
-      return refuse('vk_room_write: more than ' .. MAX_DATA_BYTES .. ' bytes of lobby data')
+      return nil, name .. ': more than ' .. MAX_DATA_BYTES .. ' bytes of lobby data'
     end
     table.insert(record, 'd:' .. args[i])
     table.insert(record, args[i + 1])
   end
+  return {fields = record, ttl = ttl, data_bytes = data_bytes, data_pairs = (#args - 5) / 2}
+end
+
+-- Replaces the room with `record` while the owner's presence lives.
+local function put_room(room, presence, record)
   if redis.call('EXISTS', presence) == 0 then return 0 end
   redis.call('DEL', room)
-  redis.call('HSET', room, unpack(record))
-  redis.call('PEXPIRE', room, ttl)
+  redis.call('HSET', room, unpack(record.fields))
+  redis.call('PEXPIRE', room, record.ttl)
   return 1
+end
+
+-- KEYS room, presence; args expiry ms, lobby, max, version, members, then
+-- data key/value pairs -> 1 when the room was written. The whole record is
+-- replaced, and lives as long as the owner's presence; an owner without a
+-- live presence has no room. Refused at the memory ceiling (a new room, new
+-- data): vk_room_keep keeps a room that exists.
+register('vk_room_write', {}, function(keys, args)
+  local record, why = room_record('vk_room_write', keys, args)
+  if not record then return refuse(why) end
+  return put_room(keys[1], keys[2], record)
+end)
+
+-- The same arguments and answer as vk_room_write, at the memory ceiling
+-- too, for a write that keeps a room alive rather than grows the
+-- directory: a new member list or version of the lobby the key holds, with
+-- no more lobby data (pairs and bytes) than it holds, or a room that was
+-- made under another account (a successor taking it over). A new room of
+-- this account's own, or more data, is refused ("vk_room_keep: ..."). So
+-- at the ceiling each account grows the directory by one room at most,
+-- within the bounds above.
+register('vk_room_keep', {'allow-oom'}, function(keys, args)
+  local record, why = room_record('vk_room_keep', keys, args)
+  if not record then return refuse(why) end
+  local room = keys[1]
+  local t = kind(room)
+  local held = nil
+  if t == 'hash' and small_room(room) and redis.call('HGET', room, 'lobby') == args[2] then
+    held = redis.call('HGETALL', room)
+  end
+  if held then
+    local pairs_held, bytes_held = 0, 0
+    for i = 1, #held, 2 do
+      if held[i]:sub(1, 2) == 'd:' then
+        pairs_held = pairs_held + 1
+        bytes_held = bytes_held + #held[i] - 2 + #held[i + 1]
+      end
+    end
+    if record.data_pairs > pairs_held or record.data_bytes > bytes_held then
+      return refuse('vk_room_keep: the lobby data would grow')
+    end
+  else
+    local owner = room:match('{(%d+)}:room$')
+    if not owner or account_of(owner) == account_of(args[2]) then
+      return refuse('vk_room_keep: no room of this lobby to keep')
+    end
+  end
+  return put_room(room, keys[2], record)
 end)
 
 -- KEYS room; args lobby -> 1 when the room held that lobby and is gone
@@ -183,8 +253,7 @@ register('vk_room_read', {'no-writes'}, function(keys, args)
   local live = redis.call('EXISTS', keys[2])
   local t = kind(room)
   if t == 'none' then return {live, -1} end
-  if t ~= 'hash' or redis.call('HLEN', room) > MAX_DATA_PAIRS + 4 or
-     not small_enough(room, MAX_ROOM_BYTES) then
+  if t ~= 'hash' or not small_room(room) then
     return {live, -2}
   end
   if args[2] ~= '0' then
@@ -215,8 +284,9 @@ end)
 
 -- KEYS roster; args id, account -> 1: the account may be found by searches.
 -- Only the administrator (or a program logged in as the default user, on a
--- developer's own directory) may write the roster.
-register('vk_enroll', {}, function(keys, args)
+-- developer's own directory) may write the roster; at the memory ceiling
+-- too, so an account is added whole (its user and its entry) or not at all.
+register('vk_enroll', {'allow-oom'}, function(keys, args)
   if #keys ~= 1 or #args ~= 2 or not bounded_number(args[2], 1, 4294967295) or
      not bounded_number(args[1], 1, 18446744073709551615) then
     return refuse('vk_enroll takes the roster, an id and its account number')

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -110,6 +111,27 @@ public:
         return qz_test::RunCapture("redis-cli -h 127.0.0.1 -p " + std::to_string(port_) +
                                    " --no-auth-warning --user " + user + " --pass " + password +
                                    " " + args + " 2>&1");
+    }
+    // Has `user` write `lines` HSETs of `fields` fields each (values of
+    // `value_bytes`) into its own `key` with redis-cli, as a player filling
+    // the directory would; past the memory ceiling the rest are refused.
+    // What redis-cli answered last (its last line that is not empty).
+    std::string FillHash(const std::string& user, const std::string& password,
+                         const std::string& key, int lines, int fields, int value_bytes) const {
+        return qz_test::RunCapture(
+            "awk -v l=" + std::to_string(lines) + " -v f=" + std::to_string(fields) +
+            " -v b=" + std::to_string(value_bytes) + " -v k='" + key +
+            "' 'BEGIN { v = sprintf(\"%0\" b \"d\", 0); for (i = 0; i < l; i++) {"
+            " s = \"HSET \" k; for (j = 0; j < f; j++) s = s \" f\" i \"_\" j \" \" v;"
+            " print s } }' | redis-cli -h 127.0.0.1 -p " +
+            std::to_string(port_) + " --no-auth-warning --user " + user + " --pass " + password +
+            " | grep -v '^$' | tail -n 1");
+    }
+    // The server's INFO field `name` as a number (-1 when absent).
+    long long Info(const std::string& section, const std::string& name) const {
+        const std::string info = Cli("INFO " + section);
+        const std::size_t at = info.find("\n" + name + ":");
+        return at == std::string::npos ? -1 : std::atoll(info.c_str() + at + name.size() + 2);
     }
     // The directory set-up tool (tools/directory_setup) run on this server
     // as its administrator with these arguments and environment settings;

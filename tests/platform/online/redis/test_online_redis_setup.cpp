@@ -3,14 +3,19 @@
 // refused unless only this machine reaches it, a refused administrator's
 // login is said as such, `add` answers success exactly when the user was
 // made, and the memory ceiling it sets refuses a room's write (said once)
-// while play goes on.
+// while play goes on; at the ceiling `add` still makes the user whole and
+// says its password, `top` names whoever fills the directory and `remove`
+// frees what it filled.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/online/online_ids.h"
+#include "platform/online/redis/online_keys.h"
 #include "platform/online/redis/online_redis.h"
 #include "tests/platform/online/redis/online_pair.h"
 #include "tests/platform/online/redis/redis_fixture.h"
@@ -148,6 +153,73 @@ TEST(OnlineRedisSetup, AWriteRefusedAtTheMemoryCeilingIsSaidOnceAndPlayGoesOn) {
     EXPECT_EQ(2, pair.member.get_num_lobby_members(pair.lobby));
     EXPECT_GE(pair.at_member.size(), std::size_t(pair.traded) * 9 / 10);
     EXPECT_EQ(0, pair.disconnected_host + pair.disconnected_member) << out;
+}
+
+TEST(OnlineRedisSetup, AtTheCeilingAddMakesTheUserWholeAndSaysItsPassword) {
+    RedisServer redis;
+    REDIS_TEST_REQUIRE(redis);
+    ASSERT_TRUE(redis.Prepare());
+    ASSERT_EQ("OK\n", redis.Cli("CONFIG SET maxmemory 1"));
+    int status = -1;
+    const std::string out = redis.Tool("add 9", "", &status);
+    const std::size_t at = out.find("password: ");
+    ASSERT_NE(std::string::npos, at) << out;
+    const std::string password = out.substr(at + 10, out.find('\n', at) - at - 10);
+    EXPECT_EQ(0, status) << out;
+    EXPECT_EQ("9\n", redis.Cli("ZSCORE vk:roster " + std::to_string(individual_id(9))));
+    EXPECT_EQ("PONG\n", redis.CliAs("player-9", password, "PING"));
+}
+
+TEST(OnlineRedisSetup, TopNamesWhoFillsTheDirectoryAndRemoveFreesItsKeys) {
+    RedisServer redis;
+    REDIS_TEST_REQUIRE(redis);
+    ASSERT_TRUE(redis.Prepare());
+    for (std::uint32_t account : {5u, 6u, 7u}) {
+        ASSERT_TRUE(redis.AddPlayer(account, "pw-" + std::to_string(account)));
+    }
+    // Player 5 has a presence and a room as a program writes them; player
+    // 6 fills its presence key directly; player 7 has nothing.
+    auto five = redis.Client("player-5", "pw-5");
+    const std::uint64_t id5 = individual_id(5), id6 = individual_id(6);
+    ASSERT_EQ(
+        Directory::PresenceResult::registered,
+        five->register_presence(id5, Endpoint{0x7f000001, 9}, 5, new_presence_key(), "P5", 60000));
+    ASSERT_TRUE(five->write_room({lobby_id(5, 1), id5, 4, 1, {id5}, {{"game", "t"}}}, 60000));
+    const std::string key6 = "vk:{" + std::to_string(id6) + "}:presence";
+    redis.FillHash("player-6", "pw-6", key6, 20, 1000, 64);
+    ASSERT_EQ("20000\n", redis.Cli("HLEN '" + key6 + "'"));
+
+    int status = -1;
+    const std::string top = redis.Tool("top 2", "", &status);
+    EXPECT_EQ(0, status) << top;
+    // "<bytes> <user>" lines, largest first.
+    std::vector<std::pair<long long, std::string>> lines;
+    std::istringstream in(top);
+    long long bytes = 0;
+    std::string user;
+    while (in >> bytes >> user) {
+        lines.emplace_back(bytes, user);
+    }
+    ASSERT_EQ(2u, lines.size()) << top;
+    EXPECT_EQ("player-6", lines[0].second) << top;
+    EXPECT_EQ("player-5", lines[1].second) << top;
+    EXPECT_GT(lines[0].first, 1000000) << top;
+    EXPECT_GT(lines[1].first, 0) << top;
+
+    struct Case {
+        std::uint32_t account;
+        std::uint64_t id;
+    } cases[] = {{6, id6}, {5, id5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account);
+        const std::string removed = redis.Tool("remove " + std::to_string(c.account), "", &status);
+        EXPECT_EQ(0, status) << removed;
+        const std::string keys =
+            "'vk:{" + std::to_string(c.id) + "}:presence' 'vk:{" + std::to_string(c.id) + "}:room'";
+        EXPECT_EQ("0\n", redis.Cli("EXISTS " + keys)) << removed;
+        EXPECT_EQ("\n", redis.Cli("ZSCORE vk:roster " + std::to_string(c.id)));
+    }
+    EXPECT_EQ("0 player-7\n", redis.Tool("top", "", &status));
 }
 
 }  // namespace
