@@ -21,32 +21,46 @@ namespace {
 constexpr std::int32_t kMaxFrameSide = 8192;
 
 HRESULT ResultOf(platform::movie::OpenError error) {
+    using platform::movie::OpenError;
     switch (error) {
-        case platform::movie::OpenError::none:
+        case OpenError::none:
             return S_OK;
-        case platform::movie::OpenError::not_found:
+        case OpenError::not_found:
+        case OpenError::unreadable:
             return E_FILE_NOT_FOUND;
-        case platform::movie::OpenError::bad_file:
+        case OpenError::not_asf:
+        case OpenError::bad_header:
+        case OpenError::bad_data:
             return VFW_E_INVALID_FILE_FORMAT;
-        case platform::movie::OpenError::no_video:
+        case OpenError::no_video:
+        case OpenError::not_wmv:
             return VFW_E_CANNOT_CONNECT;
-        case platform::movie::OpenError::unavailable:
+        case OpenError::unavailable:
             return E_FAIL;
     }
     return E_FAIL;
 }
 
 const char* ReasonOf(platform::movie::OpenError error) {
+    using platform::movie::OpenError;
     switch (error) {
-        case platform::movie::OpenError::none:
+        case OpenError::none:
             return "";
-        case platform::movie::OpenError::not_found:
+        case OpenError::not_found:
             return "no such file";
-        case platform::movie::OpenError::bad_file:
-            return "not a movie that can be read (damaged, cut short or not ASF)";
-        case platform::movie::OpenError::no_video:
-            return "it holds no WMV video stream";
-        case platform::movie::OpenError::unavailable:
+        case OpenError::unreadable:
+            return "the file cannot be read";
+        case OpenError::not_asf:
+            return "not an ASF movie (it does not start with the ASF header)";
+        case OpenError::bad_header:
+            return "its ASF header is damaged or cut short";
+        case OpenError::no_video:
+            return "it holds no video stream";
+        case OpenError::not_wmv:
+            return "its video stream is not WMV (WMV1, WMV2, WMV3 or WVC1)";
+        case OpenError::bad_data:
+            return "its WMV video stream cannot be decoded (damaged or cut short)";
+        case OpenError::unavailable:
             return "the movie decoder is not available";
     }
     return "unknown";

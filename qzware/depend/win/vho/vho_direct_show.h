@@ -59,8 +59,9 @@ public:
     virtual HRESULT Open(const char* path);
     // Closes any movie and starts opening `path` without waiting for it:
     // S_FALSE while it opens (Poll finishes it), S_OK when it opened at
-    // once, or Open's failure codes for what is known at once (a missing
-    // file, or one that is not ASF by its first bytes).
+    // once, or Open's failure codes for what its header tells at once (a
+    // missing file, one that is not ASF, a damaged ASF header, or one
+    // without a WMV video stream).
     virtual HRESULT BeginOpen(const char* path);
     // Game thread, every frame: drains the backend's messages and finishes
     // an open in progress. S_FALSE while opening, S_OK once open, the
