@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/movie/asf_header.h"
+
 namespace vho {
 
 using platform::win32::E_FAIL;
@@ -57,13 +59,24 @@ const char* ReasonOf(platform::movie::OpenError error) {
         case OpenError::no_video:
             return "it holds no video stream";
         case OpenError::not_wmv:
-            return "its video stream is not WMV (WMV1, WMV2, WMV3 or WVC1)";
+            return "its video stream is not WMV";
         case OpenError::bad_data:
             return "its WMV video stream cannot be decoded (damaged or cut short)";
         case OpenError::unavailable:
             return "the movie decoder is not available";
     }
     return "unknown";
+}
+
+// The reason in words; a video stream in another codec is named by the
+// codec its header gives (read again: this happens only on a refusal).
+std::string FailureOf(platform::movie::OpenError error, const char* path) {
+    if (error != platform::movie::OpenError::not_wmv) {
+        return ReasonOf(error);
+    }
+    const platform::movie::AsfHeaderInfo info = platform::movie::inspect_asf_file(path);
+    return "its video stream is " + platform::movie::fourcc_text(info.videoCodec) +
+           ", not WMV (WMV1, WMV2, WMV3 or WVC1)";
 }
 
 void FillHeader(BITMAPINFOHEADER* header, std::int32_t width, std::int32_t height) {
@@ -143,7 +156,7 @@ HRESULT DirectShow::Open(const char* path) {
     Close();
     platform::movie::OpenError error = platform::movie::OpenError::none;
     movie = platform::movie::current().open(path, sampleBuffer, &error);
-    openFailure = ReasonOf(error);
+    openFailure = FailureOf(error, path);
     if (!movie) {
         return ResultOf(error);
     }
@@ -157,7 +170,7 @@ HRESULT DirectShow::BeginOpen(const char* path) {
     Close();
     platform::movie::OpenError error = platform::movie::OpenError::none;
     movie = platform::movie::current().begin_open(path, sampleBuffer, &error);
-    openFailure = ReasonOf(error);
+    openFailure = FailureOf(error, path);
     if (!movie) {
         return ResultOf(error);
     }

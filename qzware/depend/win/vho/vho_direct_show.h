@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/movie/movie.h"
@@ -69,7 +70,7 @@ public:
     virtual HRESULT Poll();
     bool IsOpening() const { return opening; }
     // Why the last open failed, in words ("" when it did not).
-    const char* GetOpenFailure() const { return openFailure; }
+    const char* GetOpenFailure() const { return openFailure.c_str(); }
     // The latest frame: *pixels points into the frame buffer (valid until the
     // next GetFrame or Finalize), *header describes it. E_FAIL when not
     // opened or before the first frame arrived.
@@ -91,7 +92,7 @@ public:
 
     std::int32_t state = 0;
     bool opening = false;
-    const char* openFailure = "";
+    std::string openFailure;
     std::unique_ptr<platform::movie::Movie> movie;
     std::int64_t duration = -1;
     std::vector<std::uint8_t> frameBuffer;

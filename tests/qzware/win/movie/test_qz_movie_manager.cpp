@@ -230,7 +230,7 @@ TEST_F(MovieManagerOnFiles, AFileWithoutAWmvVideoStreamIsRefusedInTheFrameOfTheP
         {"text.avi", notAsf},
         {"zeros.avi", notAsf},
         {"sound.avi", "it holds no video stream"},
-        {"mpeg4.avi", "its video stream is not WMV (WMV1, WMV2, WMV3 or WVC1)"},
+        {"mpeg4.avi", "its video stream is M4S2, not WMV (WMV1, WMV2, WMV3 or WVC1)"},
         {"header_noise.avi", damaged},
         {"header_cut.avi", damaged},
     };
