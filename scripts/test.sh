@@ -4,7 +4,8 @@
 # UndefinedBehaviorSanitizer and runs them headless (Xvfb with Mesa's
 # llvmpipe, SDL's dummy audio driver), the threaded tests (test programs
 # labelled "tsan" in tests/programs.cmake) again under ThreadSanitizer, and a
-# short run of every fuzzer. Every build treats compiler warnings as errors.
+# fixed run of every fuzzer (a fixed seed and number of inputs each, see
+# run-fuzzers.sh). Every build treats compiler warnings as errors.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"

@@ -29,7 +29,8 @@ inline void sleep_ms(std::uint32_t ms) {
     current().sleep_ms(ms);
 }
 
-// The system clock (CLOCK_MONOTONIC); the default of current().
+// The system clock (CLOCK_MONOTONIC); the default of current(). It is never
+// destroyed, so threads that outlive static destruction may still use it.
 Clock& system_clock();
 
 }  // namespace platform::clock

@@ -30,8 +30,10 @@ BackendSlot<Clock> g_slot{system_clock};
 }  // namespace
 
 Clock& system_clock() {
-    static PosixClock clock;
-    return clock;
+    // Never destroyed: the audio worker and the script watchdog read the
+    // clock until the process ends, also while exit() runs the destructors.
+    static Clock* const clock = new PosixClock();
+    return *clock;
 }
 
 Clock& current() {

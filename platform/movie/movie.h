@@ -34,9 +34,13 @@ public:
 // Why an open failed.
 enum class OpenError {
     none,
-    not_found,    // no readable file at the path
-    bad_file,     // not a movie the backend can read (not ASF, cut short, ...)
-    no_video,     // a movie without a WMV video stream
+    not_found,    // nothing at the path, or not a regular file
+    unreadable,   // a file that cannot be read
+    not_asf,      // not an ASF file by its first bytes
+    bad_header,   // an ASF header that is damaged or cut short
+    no_video,     // an ASF file without a video stream
+    not_wmv,      // video streams, none of them in a WMV codec
+    bad_data,     // the header names a WMV stream, but it cannot be decoded
     unavailable,  // the backend itself could not start (logged once)
 };
 

@@ -3,8 +3,9 @@
 // (BGR, synchronised to the pipeline clock), and every other stream into
 // queue ! fakesink. The appsink hands each frame, preroll included, to the
 // movie's sink on the streaming thread.
-// Done: a file that does not start with the ASF header object is refused
-// before the pipeline is built; open with a 5 s preroll limit, either waited
+// Done: the file's ASF header is read before the pipeline is built, and a
+// file without a WMV video stream (or with a damaged header) is refused
+// there, in the caller's frame; open with a 5 s preroll limit, either waited
 // for (open) or finished by poll() on later frames (begin_open); duration,
 // seek to the start; the bus is drained on every poll, and a late stream
 // error is logged once.
@@ -25,7 +26,7 @@
 
 #include "platform/backend_slot/backend_slot.h"
 #include "platform/debug/debug.h"
-#include "platform/movie/asf_signature.h"
+#include "platform/movie/asf_header.h"
 #include "platform/movie/stream_marks.h"
 
 namespace platform::movie {
@@ -126,6 +127,7 @@ public:
     // says nothing (keep waiting).
     std::optional<OpenError> OpeningOutcome(GstMessage* m);
     OpenError Start();
+    OpenError VideoFailure() const;
 
     OpenState state = OpenState::opening;
     OpenError failure = OpenError::none;
@@ -137,6 +139,8 @@ public:
     GstElement* pipeline = nullptr;
     GstElement* convert = nullptr;
     std::atomic<bool> videoLinked{false};
+    // The decoder the header's WMV stream needs is not installed.
+    std::atomic<bool> decoderMissing{false};
     std::int64_t duration = -1;
     StreamMarks marks;
 };
@@ -241,6 +245,8 @@ void OnPadAdded(GstElement*, GstPad* pad, gpointer data) {
         }
         if (decoder) {
             gst_object_unref(decoder);
+        } else {
+            movie->decoderMissing.store(true);
         }
     }
     GstElement* queue = MakeElement("queue");
@@ -307,22 +313,28 @@ OpenError GstMovie::BeginPreroll() {
     prerollDeadline = g_get_monotonic_time() + gint64(kPrerollLimit / GST_USECOND);
     marks.BeforeCallbacks();
     if (gst_element_set_state(pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
-        return OpenError::bad_file;
+        return OpenError::bad_data;
     }
     return OpenError::none;
+}
+
+// The header named a WMV video stream, so a stream that never reaches the
+// video decoder is damaged data, unless that decoder is not installed.
+OpenError GstMovie::VideoFailure() const {
+    return decoderMissing.load() ? OpenError::unavailable : OpenError::bad_data;
 }
 
 std::optional<OpenError> GstMovie::OpeningOutcome(GstMessage* m) {
     const GstMessageType type = GST_MESSAGE_TYPE(m);
     if (type == GST_MESSAGE_ASYNC_DONE && GST_MESSAGE_SRC(m) == GST_OBJECT(pipeline)) {
-        return videoLinked.load() ? OpenError::none : OpenError::no_video;
+        return videoLinked.load() ? OpenError::none : VideoFailure();
     }
     if (type == GST_MESSAGE_APPLICATION &&
         gst_structure_has_name(gst_message_get_structure(m), kNoVideoMessage)) {
-        return OpenError::no_video;
+        return VideoFailure();
     }
     if (type == GST_MESSAGE_ERROR || type == GST_MESSAGE_EOS) {
-        return videoLinked.load() ? OpenError::bad_file : OpenError::no_video;
+        return videoLinked.load() ? OpenError::bad_data : VideoFailure();
     }
     return std::nullopt;
 }
@@ -332,7 +344,7 @@ OpenError GstMovie::WaitForPreroll() {
         return begun;
     }
     GstBus* bus = gst_element_get_bus(pipeline);
-    OpenError result = OpenError::bad_file;
+    OpenError result = OpenError::bad_data;
     for (;;) {
         const gint64 left = prerollDeadline - g_get_monotonic_time();
         if (left <= 0) {
@@ -385,7 +397,7 @@ OpenState GstMovie::poll(OpenError* error) {
     gst_object_unref(bus);
     if (state == OpenState::opening && g_get_monotonic_time() >= prerollDeadline) {
         state = OpenState::failed;
-        failure = OpenError::bad_file;  // never reached its first frame
+        failure = OpenError::bad_data;  // never reached its first frame
     }
     if (state == OpenState::failed && error) {
         *error = failure;
@@ -396,14 +408,35 @@ OpenState GstMovie::poll(OpenError* error) {
 OpenError GstMovie::Start() {
     gint64 ns = 0;
     if (!gst_element_query_duration(pipeline, GST_FORMAT_TIME, &ns) || ns <= 0) {
-        return OpenError::bad_file;
+        return OpenError::bad_data;
     }
     duration = ns / 100;
     marks.BeforeCallbacks();
     if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-        return OpenError::bad_file;
+        return OpenError::bad_data;
     }
     return OpenError::none;
+}
+
+// What the file's header says, read before any stream starts: left to the
+// stream, a file without WMV video would count as opening until the
+// demuxer gave up on a later frame.
+OpenError HeaderError(const std::string& path) {
+    switch (inspect_asf_file(path).verdict) {
+        case AsfVerdict::wmv_video:
+            return OpenError::none;
+        case AsfVerdict::not_asf:
+            return OpenError::not_asf;
+        case AsfVerdict::damaged:
+            return OpenError::bad_header;
+        case AsfVerdict::no_video:
+            return OpenError::no_video;
+        case AsfVerdict::other_video:
+            return OpenError::not_wmv;
+        case AsfVerdict::unreadable:
+            return OpenError::unreadable;
+    }
+    return OpenError::bad_header;
 }
 
 class GstBackend final : public Backend {
@@ -427,10 +460,8 @@ private:
             why = OpenError::unavailable;
         } else if (!std::filesystem::is_regular_file(path, ec)) {
             why = OpenError::not_found;
-        } else if (!file_has_asf_signature(path)) {
-            // Left to the stream, such a file would count as opening until
-            // the demuxer gave up on a later frame.
-            why = OpenError::bad_file;
+        } else if ((why = HeaderError(path)) != OpenError::none) {
+            // refused before the pipeline exists
         } else if (!movie->Build(path)) {
             why = OpenError::unavailable;
         } else if (!wait) {

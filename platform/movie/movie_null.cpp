@@ -24,7 +24,7 @@ public:
         }
         if (fails_) {
             if (error) {
-                *error = OpenError::bad_file;
+                *error = OpenError::bad_data;
             }
             return OpenState::failed;
         }

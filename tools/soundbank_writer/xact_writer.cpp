@@ -223,21 +223,33 @@ Bytes WriteSoundBank(const std::string& bankName, const std::vector<std::string>
     for (const Cue& c : cues) {
         const std::size_t start = o.size();
         soundAt.push_back(std::uint32_t(start));
-        o.u8((c.loop ? 1 : 0) | (c.rpcCodes.empty() ? 0 : 0x02));  // complex when looping
+        // Complex when looping; 0x02 RPCs on the sound, 0x04 on its track.
+        o.u8((c.loop ? 1 : 0) | (c.rpcCodes.empty() ? 0 : 0x02) |
+             (c.trackRpcCodes.empty() ? 0 : 0x04));
         o.u16(c.category);
         o.u8(kVolumeZeroDb);
         o.u16(0);  // pitch
         o.u8(0);   // priority
         const std::size_t lengthAt = o.size();
         o.u16(0);
+        // The sound's codes, then its one track's; the length counts itself.
         auto rpcBlock = [&] {
-            if (c.rpcCodes.empty()) {
+            if (c.rpcCodes.empty() && c.trackRpcCodes.empty()) {
                 return;
             }
-            o.u16(std::uint32_t(3 + 4 * c.rpcCodes.size()));  // the block with its length
-            o.u8(std::uint32_t(c.rpcCodes.size()));
-            for (std::uint32_t code : c.rpcCodes) {
-                o.u32(code);
+            std::uint32_t length = 2;
+            for (const auto* codes : {&c.rpcCodes, &c.trackRpcCodes}) {
+                length += codes->empty() ? 0 : std::uint32_t(1 + 4 * codes->size());
+            }
+            o.u16(length);
+            for (const auto* codes : {&c.rpcCodes, &c.trackRpcCodes}) {
+                if (codes->empty()) {
+                    continue;
+                }
+                o.u8(std::uint32_t(codes->size()));
+                for (std::uint32_t code : *codes) {
+                    o.u32(code);
+                }
             }
         };
         if (!c.loop) {

@@ -2,8 +2,8 @@
 // settings (.xgs) with categories, wave banks (.xwb) of 16-bit PCM waves kept
 // in memory or streamed, and sound banks (.xsb) whose cues each play one wave,
 // once or looping, optionally with an instance limit. Little-endian, content
-// version 46. Sounds may name RPC codes; the settings have no RPCs or DSP
-// presets, and there are no variations or compression.
+// version 46. Sounds and their tracks may name RPC codes; the settings have
+// no RPCs or DSP presets, and there are no variations or compression.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +43,7 @@ struct Cue {
     std::uint8_t instanceLimit = 0;        // 0: a simple cue; else a complex cue with this limit
     std::uint8_t maxInstanceBehavior = 0;  // 0 fail, 1 queue, 2 replace oldest, ...
     std::vector<std::uint32_t> rpcCodes;   // the sound's RPCs (global settings offsets)
+    std::vector<std::uint32_t> trackRpcCodes;  // the RPCs of the sound's one track
 };
 
 // Cue indices follow the order given; simple cues (instanceLimit 0) must come

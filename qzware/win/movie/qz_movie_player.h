@@ -3,9 +3,9 @@
 // texture (the last one is deleted), flips it upright and queues itself on
 // its draw layer. Opening does not wait for the decoder: the player counts
 // as playing while its movie opens, and Update finishes the open on a later
-// frame (or reports why it failed, once). A file that cannot be a movie
-// (missing, or not ASF by its first bytes) is refused by Open itself, so
-// such a player never counts as playing. Elapsed time comes from
+// frame (or reports why it failed, once). A file its header shows cannot
+// play (missing, not ASF, a damaged ASF header, no WMV video stream) is
+// refused by Open itself, so such a player never counts as playing. Elapsed time comes from
 // platform::clock, so it is monotonic and testable. Game thread only.
 #pragma once
 

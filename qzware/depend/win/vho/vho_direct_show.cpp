@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/movie/asf_header.h"
+
 namespace vho {
 
 using platform::win32::E_FAIL;
@@ -21,35 +23,60 @@ namespace {
 constexpr std::int32_t kMaxFrameSide = 8192;
 
 HRESULT ResultOf(platform::movie::OpenError error) {
+    using platform::movie::OpenError;
     switch (error) {
-        case platform::movie::OpenError::none:
+        case OpenError::none:
             return S_OK;
-        case platform::movie::OpenError::not_found:
+        case OpenError::not_found:
+        case OpenError::unreadable:
             return E_FILE_NOT_FOUND;
-        case platform::movie::OpenError::bad_file:
+        case OpenError::not_asf:
+        case OpenError::bad_header:
+        case OpenError::bad_data:
             return VFW_E_INVALID_FILE_FORMAT;
-        case platform::movie::OpenError::no_video:
+        case OpenError::no_video:
+        case OpenError::not_wmv:
             return VFW_E_CANNOT_CONNECT;
-        case platform::movie::OpenError::unavailable:
+        case OpenError::unavailable:
             return E_FAIL;
     }
     return E_FAIL;
 }
 
 const char* ReasonOf(platform::movie::OpenError error) {
+    using platform::movie::OpenError;
     switch (error) {
-        case platform::movie::OpenError::none:
+        case OpenError::none:
             return "";
-        case platform::movie::OpenError::not_found:
+        case OpenError::not_found:
             return "no such file";
-        case platform::movie::OpenError::bad_file:
-            return "not a movie that can be read (damaged, cut short or not ASF)";
-        case platform::movie::OpenError::no_video:
-            return "it holds no WMV video stream";
-        case platform::movie::OpenError::unavailable:
+        case OpenError::unreadable:
+            return "the file cannot be read";
+        case OpenError::not_asf:
+            return "not an ASF movie (it does not start with the ASF header)";
+        case OpenError::bad_header:
+            return "its ASF header is damaged or cut short";
+        case OpenError::no_video:
+            return "it holds no video stream";
+        case OpenError::not_wmv:
+            return "its video stream is not WMV";
+        case OpenError::bad_data:
+            return "its WMV video stream cannot be decoded (damaged or cut short)";
+        case OpenError::unavailable:
             return "the movie decoder is not available";
     }
     return "unknown";
+}
+
+// The reason in words; a video stream in another codec is named by the
+// codec its header gives (read again: this happens only on a refusal).
+std::string FailureOf(platform::movie::OpenError error, const char* path) {
+    if (error != platform::movie::OpenError::not_wmv) {
+        return ReasonOf(error);
+    }
+    const platform::movie::AsfHeaderInfo info = platform::movie::inspect_asf_file(path);
+    return "its video stream is " + platform::movie::fourcc_text(info.videoCodec) +
+           ", not WMV (WMV1, WMV2, WMV3 or WVC1)";
 }
 
 void FillHeader(BITMAPINFOHEADER* header, std::int32_t width, std::int32_t height) {
@@ -129,7 +156,7 @@ HRESULT DirectShow::Open(const char* path) {
     Close();
     platform::movie::OpenError error = platform::movie::OpenError::none;
     movie = platform::movie::current().open(path, sampleBuffer, &error);
-    openFailure = ReasonOf(error);
+    openFailure = FailureOf(error, path);
     if (!movie) {
         return ResultOf(error);
     }
@@ -143,7 +170,7 @@ HRESULT DirectShow::BeginOpen(const char* path) {
     Close();
     platform::movie::OpenError error = platform::movie::OpenError::none;
     movie = platform::movie::current().begin_open(path, sampleBuffer, &error);
-    openFailure = ReasonOf(error);
+    openFailure = FailureOf(error, path);
     if (!movie) {
         return ResultOf(error);
     }

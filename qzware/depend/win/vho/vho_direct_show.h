@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/movie/movie.h"
@@ -59,8 +60,9 @@ public:
     virtual HRESULT Open(const char* path);
     // Closes any movie and starts opening `path` without waiting for it:
     // S_FALSE while it opens (Poll finishes it), S_OK when it opened at
-    // once, or Open's failure codes for what is known at once (a missing
-    // file, or one that is not ASF by its first bytes).
+    // once, or Open's failure codes for what its header tells at once (a
+    // missing file, one that is not ASF, a damaged ASF header, or one
+    // without a WMV video stream).
     virtual HRESULT BeginOpen(const char* path);
     // Game thread, every frame: drains the backend's messages and finishes
     // an open in progress. S_FALSE while opening, S_OK once open, the
@@ -68,7 +70,7 @@ public:
     virtual HRESULT Poll();
     bool IsOpening() const { return opening; }
     // Why the last open failed, in words ("" when it did not).
-    const char* GetOpenFailure() const { return openFailure; }
+    const char* GetOpenFailure() const { return openFailure.c_str(); }
     // The latest frame: *pixels points into the frame buffer (valid until the
     // next GetFrame or Finalize), *header describes it. E_FAIL when not
     // opened or before the first frame arrived.
@@ -90,7 +92,7 @@ public:
 
     std::int32_t state = 0;
     bool opening = false;
-    const char* openFailure = "";
+    std::string openFailure;
     std::unique_ptr<platform::movie::Movie> movie;
     std::int64_t duration = -1;
     std::vector<std::uint8_t> frameBuffer;

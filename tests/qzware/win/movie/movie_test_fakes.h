@@ -1,15 +1,18 @@
 // What the movie player and manager tests share: a scripted movie backend
 // and a manual clock in force, textures that remember the pixels they were
-// made from, and 23 plain node lists standing in for the draw layers.
+// made from, 23 plain node lists standing in for the draw layers, and the
+// load failures reported.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/clock/clock_null.h"
 #include "platform/movie/movie_null.h"
 #include "qzware/scene/node/qz_node.h"
+#include "qzware/scene/resource/qz_load_report.h"
 #include "qzware/win/movie/qz_movie_player.h"
 #include "tests/support/sized_texture.h"
 
@@ -81,6 +84,22 @@ public:
     }
     FrameOutput(const FrameOutput&) = delete;
     FrameOutput& operator=(const FrameOutput&) = delete;
+};
+
+// The load failures reported while a ReportedLines lives.
+inline std::vector<std::string> g_reported;
+inline void RecordReport(const std::string& line) {
+    g_reported.push_back(line);
+}
+class ReportedLines {
+public:
+    ReportedLines() {
+        g_reported.clear();
+        QZW::QzSetLoadReportSink(&RecordReport);
+    }
+    ~ReportedLines() { QZW::QzSetLoadReportSink(nullptr); }
+    ReportedLines(const ReportedLines&) = delete;
+    ReportedLines& operator=(const ReportedLines&) = delete;
 };
 
 // The frame output with a scripted movie backend and a manual clock.

@@ -1,14 +1,17 @@
 // The movie manager on a scripted movie: movie paths, short names, Stop and
 // Restart over a movie that keeps running, a second Play replacing the
 // first player, and the game manager driving it once a frame. On real files
-// through GStreamer: a file that cannot be a movie never counts as playing,
-// and a real movie still opens and shows its frames.
+// through GStreamer: a file whose header shows it cannot play (not ASF, a
+// damaged header, no video, video that is not WMV) never counts as playing
+// and is reported with its reason, damaged data behind a good header is
+// reported as such, and a real movie still opens and shows its frames.
 #include "qzware/win/movie/qz_movie_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "qzware/depend/win/vho/vho_direct_show.h"
@@ -156,11 +159,41 @@ protected:
         std::string log;
         ASSERT_TRUE(qz_test::WriteHalvesMovie(movies + "halves.wmv", 32, 16, 10, 10, false, &log))
             << log;
+        ASSERT_TRUE(qz_test::WriteMovieWithOptions(movies + "sound.wmv", "--sound-only", &log))
+            << log;
+        ASSERT_TRUE(qz_test::WriteMovieWithOptions(movies + "mpeg4.wmv", "--codec mpeg4", &log))
+            << log;
         std::ofstream(movies + "text.wmv") << "this is not a movie\n";
         // Long enough to be read whole, with none of the ASF header's bytes.
         std::ofstream(movies + "zeros.wmv", std::ios::binary) << std::string(4096, '\0');
         std::ofstream(movies + "empty.wmv");
         std::filesystem::create_directory(movies + "folder.wmv");
+        // The movie's own header, then bytes that are no data object; and
+        // the header with its data object's head, then packets of noise.
+        const std::string whole = ReadBytes(movies + "halves.wmv");
+        const std::size_t header = HeaderSize(whole);
+        ASSERT_LT(header + 50, whole.size());
+        std::string noise;
+        for (int i = 0; i < 4096; ++i) {
+            noise += char((i * 37 + 11) & 0xFF);
+        }
+        std::ofstream(movies + "header_noise.wmv", std::ios::binary)
+            << whole.substr(0, header) << noise;
+        std::ofstream(movies + "header_cut.wmv", std::ios::binary) << whole.substr(0, header / 2);
+        std::ofstream(movies + "data_noise.wmv", std::ios::binary)
+            << whole.substr(0, header + 50) << noise;
+    }
+    static std::string ReadBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // The ASF header object's size, stored after its 16-byte GUID.
+    static std::size_t HeaderSize(const std::string& file) {
+        std::size_t size = 0;
+        for (int i = 7; i >= 0; --i) {
+            size = size << 8 | std::uint8_t(file.at(16 + std::size_t(i)));
+        }
+        return size;
     }
     static void TearDownTestSuite() {
         delete dir;
@@ -182,14 +215,55 @@ protected:
     CQzMovieManager manager;
 };
 
-TEST_F(MovieManagerOnFiles, AFileThatCannotBeAMovieNeverCountsAsPlaying) {
-    for (const char* name : {"missing.avi", "folder.avi", "empty.avi", "text.avi", "zeros.avi"}) {
-        Play(name);
-        EXPECT_FALSE(manager.IsPlaying()) << name << ": refused in the frame of the play";
-        EXPECT_FALSE(manager.IsPlayerClosed()) << name << ": a player that never plays";
+// The header is read in the frame of the play: a file it shows cannot play
+// never counts as playing, and its one report says why.
+TEST_F(MovieManagerOnFiles, AFileWithoutAWmvVideoStreamIsRefusedInTheFrameOfThePlay) {
+    const std::string notAsf = "not an ASF movie (it does not start with the ASF header)";
+    const std::string damaged = "its ASF header is damaged or cut short";
+    const struct {
+        const char* name;
+        std::string reason;
+    } cases[] = {
+        {"missing.avi", "no such file"},
+        {"folder.avi", "no such file"},
+        {"empty.avi", notAsf},
+        {"text.avi", notAsf},
+        {"zeros.avi", notAsf},
+        {"sound.avi", "it holds no video stream"},
+        {"mpeg4.avi", "its video stream is M4S2, not WMV (WMV1, WMV2, WMV3 or WVC1)"},
+        {"header_noise.avi", damaged},
+        {"header_cut.avi", damaged},
+    };
+    for (const auto& c : cases) {
+        movie_test::ReportedLines lines;
+        Play(c.name);
+        EXPECT_FALSE(manager.IsPlaying()) << c.name << ": refused in the frame of the play";
+        EXPECT_FALSE(manager.IsPlayerClosed()) << c.name << ": a player that never plays";
         manager.Update();
-        EXPECT_FALSE(manager.IsPlaying()) << name;
+        EXPECT_FALSE(manager.IsPlaying()) << c.name;
+        std::string file = c.name;
+        file.replace(file.size() - 3, 3, "wmv");
+        ASSERT_EQ(1u, movie_test::g_reported.size()) << c.name;
+        EXPECT_EQ(QZW::QzLoadFailureLine("movie", "USRDIR/movie/" + file, c.reason),
+                  movie_test::g_reported[0]);
     }
+}
+
+// A header that names a WMV stream starts the stream; data that then cannot
+// be decoded is reported as that, not as a file without video.
+TEST_F(MovieManagerOnFiles, AWmvMovieWhoseDataIsDamagedFailsLaterAsDamaged) {
+    movie_test::ReportedLines lines;
+    Play("data_noise.avi");
+    EXPECT_TRUE(manager.IsPlaying()) << "opening in the background";
+    ASSERT_TRUE(qz_test::PollUntil([] { return !movie_test::g_reported.empty(); },
+                                   [&] { manager.Update(); }))
+        << "the open never failed";
+    EXPECT_FALSE(manager.IsPlaying());
+    ASSERT_EQ(1u, movie_test::g_reported.size());
+    EXPECT_EQ(
+        QZW::QzLoadFailureLine("movie", "USRDIR/movie/data_noise.wmv",
+                               "its WMV video stream cannot be decoded (damaged or cut short)"),
+        movie_test::g_reported[0]);
 }
 
 TEST_F(MovieManagerOnFiles, ARealMovieStillPlaysAndShowsItsFrames) {

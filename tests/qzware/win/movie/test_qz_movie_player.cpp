@@ -18,6 +18,8 @@ namespace {
 
 using movie_test::FrameTexture;
 using movie_test::g_layers;
+using movie_test::g_reported;
+using movie_test::ReportedLines;
 using movie_test::TestFrame;
 using QZW::Win::CQzMoviePlayer;
 
@@ -152,20 +154,6 @@ TEST_F(MoviePlayer, LayersOutsideTheTableEmptySizesAndFailedOpensNeverPlay) {
     EXPECT_EQ(3u, movies.opened_paths().size());
 }
 
-std::vector<std::string> g_reported;
-void Record(const std::string& line) {
-    g_reported.push_back(line);
-}
-
-class ReportedLines {
-public:
-    ReportedLines() {
-        g_reported.clear();
-        QZW::QzSetLoadReportSink(&Record);
-    }
-    ~ReportedLines() { QZW::QzSetLoadReportSink(nullptr); }
-};
-
 TEST_F(MoviePlayer, AMovieStillOpeningLetsFramesRunAndShowsOnceOpen) {
     movies.add_slow_movie("slow.wmv", kOneSecond, 3, false);
     ReportedLines lines;
@@ -225,7 +213,7 @@ TEST_F(MoviePlayer, AFailedOpenSaysWhichFileAndWhyOnce) {
         ASSERT_EQ(1u, g_reported.size());
         EXPECT_EQ(
             QZW::QzLoadFailureLine("movie", "bad.wmv",
-                                   "not a movie that can be read (damaged, cut short or not ASF)"),
+                                   "its WMV video stream cannot be decoded (damaged or cut short)"),
             g_reported[0]);
     }
     const struct {

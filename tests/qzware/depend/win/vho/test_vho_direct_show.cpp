@@ -173,13 +173,16 @@ TEST_F(DirectShowMovies, BadMovieFilesAreRefusedWithFailureCodes) {
     WriteFile(MoviePath("text.wmv"), "this is not a movie\n");
     WriteFile(MoviePath("noise.wmv"), noise);
     WriteFile(MoviePath("header_cut.wmv"), whole.substr(0, 300));
-    int status = -1;
-    const std::string out = qz_test::RunCapture(
-        "ffmpeg -v error -nostdin -y -f lavfi -i sine=frequency=440:duration=1 -c:a wmav2 -f asf "
-        "'" +
-            MoviePath("sound_only.wmv") + "' 2>&1",
-        &status);
-    ASSERT_EQ(0, status) << out;
+    std::string log;
+    ASSERT_TRUE(qz_test::WriteMovieWithOptions(MoviePath("sound_only.wmv"), "--sound-only", &log))
+        << log;
+    ASSERT_TRUE(qz_test::WriteMovieWithOptions(MoviePath("mpeg4.wmv"), "--codec mpeg4", &log))
+        << log;
+    // The header and the data object's head whole, the packets noise.
+    const std::size_t header =
+        std::size_t(std::uint8_t(whole[16])) | std::size_t(std::uint8_t(whole[17])) << 8;
+    ASSERT_LT(header + 50, whole.size());
+    WriteFile(MoviePath("data_noise.wmv"), whole.substr(0, header + 50) + noise);
     fs::create_directory(MoviePath("folder.wmv"));
 
     struct Case {
@@ -187,16 +190,18 @@ TEST_F(DirectShowMovies, BadMovieFilesAreRefusedWithFailureCodes) {
         HRESULT want;  // 0: any failure
         bool atOnce;   // refused by BeginOpen itself, before any stream starts
     };
-    // Only a file that starts as ASF does (the cut one, the soundtrack) is
-    // handed to the stream to find out.
+    // Only a file whose header names a WMV video stream (the one whose
+    // packets are noise) is handed to the stream to find out.
     const Case cases[] = {
         {"missing.wmv", platform::win32::E_FILE_NOT_FOUND, true},
         {"folder.wmv", platform::win32::E_FILE_NOT_FOUND, true},
         {"empty.wmv", platform::win32::VFW_E_INVALID_FILE_FORMAT, true},
         {"text.wmv", platform::win32::VFW_E_INVALID_FILE_FORMAT, true},
         {"noise.wmv", platform::win32::VFW_E_INVALID_FILE_FORMAT, true},
-        {"header_cut.wmv", 0, false},
-        {"sound_only.wmv", platform::win32::VFW_E_CANNOT_CONNECT, false},
+        {"header_cut.wmv", platform::win32::VFW_E_INVALID_FILE_FORMAT, true},
+        {"sound_only.wmv", platform::win32::VFW_E_CANNOT_CONNECT, true},
+        {"mpeg4.wmv", platform::win32::VFW_E_CANNOT_CONNECT, true},
+        {"data_noise.wmv", platform::win32::VFW_E_INVALID_FILE_FORMAT, false},
     };
     vho::DirectShow decoder;
     ASSERT_TRUE(decoder.Initialize());

@@ -300,8 +300,8 @@ TEST(AudioDevice, ACueWhoseSoundNamesAnRpcTheSettingsLackIsRefused) {
     // FACT looks the code up on its own thread and follows what it finds.
     files.Write("Sound Bank.xsb",
                 xact::WriteSoundBank("Sound Bank", {"Wave Bank", "Stream Wave Bank"},
-                                     {{"se_short", 2, 0, 0, false, 0, 0, {}},
-                                      {"se_rpc", 2, 0, 1, false, 0, 0, {1234}}}));
+                                     {{"se_short", 2, 0, 0, false, 0, 0, {}, {}},
+                                      {"se_rpc", 2, 0, 1, false, 0, 0, {1234}, {}}}));
     AudioDevice d;
     ASSERT_TRUE(Start(d, files)) << d.GetLastError();
     d.StartWorkerThread();

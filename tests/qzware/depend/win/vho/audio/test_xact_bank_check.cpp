@@ -8,10 +8,21 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <utility>
 
 #include "qzware/depend/win/vho/audio/vho_audio_device.h"
 #include "tests/qzware/depend/win/vho/audio/sound_fixture.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define QZ_TEST_LEAK_CHECK 1
+#endif
+#endif
 
 namespace {
 
@@ -148,6 +159,57 @@ TEST(XactBankCheck, EveryCutShortBankIsRefusedWithoutReadingPastIt) {
             const xact::Bytes prefix(bytes->begin(), bytes->begin() + std::ptrdiff_t(n));
             EXPECT_NE("", Check(which, prefix)) << kFileNames[which] << " cut to " << n;
         }
+    }
+}
+
+// FAudio's FACTSoundBank_Destroy frees a sound's RPC codes but never those
+// of its tracks, which FACT_INTERNAL_ParseSoundBank allocates for every
+// sound flagged with track RPCs (0x04): 4 bytes a code, lost with each bank.
+// That is the format, not damage, so the check accepts such banks and
+// tests/lsan.supp names the function. Two banks: the writer's, whose
+// looping sound has an RPC on its track, and one a fuzzing run found, whose
+// simple sound has RPCs on its one implicit track (kept in the fuzzer's
+// corpus, after the fuzzer's kind byte). FACT loads and destroys each, and
+// no block is lost beyond the suppressed ones.
+TEST(XactBankCheck, BanksWithTrackRpcsPassAndFactLosesOnlyTheNamedBlocks) {
+    const xact::Bytes writers =
+        xact::WriteSoundBank("Sound Bank", {"Wave Bank"},
+                             {{.name = "se_short", .category = 2},
+                              {.name = "bgm_loop", .loop = true, .trackRpcCodes = {1234}}});
+    std::ifstream in(std::string(QZ_SOURCE_DIR) +
+                         "/tests/fuzz/corpus/xact_bank_check/sound-track-rpcs-faudio-keeps",
+                     std::ios::binary);
+    const xact::Bytes input{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(input.size(), 1u);
+    ASSERT_EQ(3, input[0] % 5) << "a sound bank on FACT's default settings";
+    const xact::Bytes found(input.begin() + 1, input.end());
+
+    const std::pair<const char*, const xact::Bytes*> banks[] = {{"writer's", &writers},
+                                                                {"found", &found}};
+    for (const auto& [what, bank] : banks) {
+        vho::XactSoundBankInfo info;
+        ASSERT_EQ("", vho::CheckSoundBank(bank->data(), bank->size(), &info)) << what;
+        bool trackRpc = false;
+        for (const vho::XactCueNeeds& cue : info.cues) {
+            trackRpc = trackRpc || !cue.rpcCodes.empty();
+        }
+        EXPECT_TRUE(trackRpc) << what << ": a cue needs the track's RPC";
+
+        FACTAudioEngine* engine = nullptr;
+        ASSERT_EQ(0u, FACTCreateEngine(0, &engine));
+        FACTRuntimeParameters params{};
+        params.lookAheadTime = 250;
+        ASSERT_EQ(0u, FACTAudioEngine_Initialize(engine, &params));
+        FACTSoundBank* sounds = nullptr;
+        EXPECT_EQ(0u, FACTAudioEngine_CreateSoundBank(engine, bank->data(),
+                                                      std::uint32_t(bank->size()), 0, 0, &sounds))
+            << what;
+        EXPECT_EQ(0u, FACTSoundBank_Destroy(sounds));
+        FACTAudioEngine_ShutDown(engine);
+        FACTAudioEngine_Release(engine);
+#ifdef QZ_TEST_LEAK_CHECK
+        EXPECT_EQ(0, __lsan_do_recoverable_leak_check()) << what << ": a block no entry names";
+#endif
     }
 }
 
