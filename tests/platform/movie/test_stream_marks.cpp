@@ -32,9 +32,11 @@ void SpinUntil(const std::atomic<int>& value, int at_least) {
 }
 
 // Two callbacks that do not overlap in time but share a plain variable.
-[[noreturn]] void TwoCallbacksWriteOneVariable() {
+// ThreadSanitizer misses such a race now and then (about one round in five
+// here), so the round is played again on fresh threads and a fresh variable;
+// the first report ends the process.
+void TwoCallbacksWriteOneVariableOnce(int& shared) {
     StreamMarks marks;
-    int shared = 0;
     std::atomic<int> step{0};
     marks.BeforeCallbacks();
     std::thread first([&] {
@@ -53,7 +55,15 @@ void SpinUntil(const std::atomic<int>& value, int at_least) {
     step.store(1, std::memory_order_relaxed);
     first.join();
     second.join();
-    std::fprintf(stderr, "no race reported (shared %d)\n", shared);
+}
+
+[[noreturn]] void TwoCallbacksWriteOneVariable() {
+    constexpr int kRounds = 32;
+    static int shared[kRounds];
+    for (int& variable : shared) {
+        TwoCallbacksWriteOneVariableOnce(variable);
+    }
+    std::fprintf(stderr, "no race reported in %d rounds\n", kRounds);
     std::exit(0);
 }
 
