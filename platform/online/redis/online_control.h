@@ -10,14 +10,15 @@
 //   refuse   owner -> joiner, the enter response (word): locked, full, none
 //   leave    member -> owner: it left, or withdrew its request
 // The owner admits on a confirm of an offer it made within the last second.
-// A message is one kind byte, the u64 lobby id and the u32 word (both
-// little-endian); anything else is refused.
+// A message is one kind byte and the u64 lobby id, and for an offer, a
+// confirmation or a refusal the u32 word (both little-endian); anything
+// else is refused.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace platform::online {
 
@@ -29,9 +30,11 @@ struct ControlMessage {
     std::uint32_t word = 0;
 };
 
-constexpr std::size_t kControlSize = 13;
+// A join or a leave, and a message that carries a word.
+constexpr std::size_t kControlSize = 9;
+constexpr std::size_t kControlWordSize = 13;
 
-std::array<std::uint8_t, kControlSize> encode_control(const ControlMessage& message);
+std::vector<std::uint8_t> encode_control(const ControlMessage& message);
 std::optional<ControlMessage> decode_control(const std::uint8_t* bytes, std::uint32_t size);
 
 }  // namespace platform::online
