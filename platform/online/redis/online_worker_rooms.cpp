@@ -310,8 +310,8 @@ void DirectoryWorker::apply_requests(const std::map<std::uint64_t, Request>& req
     }
     // However many requests came, each room is written once a pass.
     for (std::uint64_t lobby : changed) {
+        refresh_presence();  // may end online play, and with it the rooms
         if (Tracked* room = owned(lobby)) {
-            refresh_presence();
             write(*room);
             post_changed(room->room);
         }
