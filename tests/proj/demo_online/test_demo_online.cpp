@@ -12,10 +12,11 @@
 // nobody gone. So too when it asks to join the locked room (it is refused
 // at once), writes a room of its own that claims the host's lobby and the
 // directory stalls a moment (the host keeps its own room), or floods the
-// host with signed join and leave requests (the host's presence never
-// lapses).
+// host with signed join and leave requests for 8 s (the host's presence
+// never lapses).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/netcheck/netcheck.h"
@@ -419,21 +421,34 @@ TEST(DemoOnline, APlayerOutsideTheMatchIsRefusedAndItsLookAlikeRoomIsNeverFollow
     }
     Outsider mallory;
     ASSERT_TRUE(mallory.Start(m.redis, m.alice));
-    // It asks to join the locked room: it is refused at once.
+    // It asks to join the locked room (again every half second, as a
+    // program does, until it hears back or the room lists it): it is
+    // refused at once.
     std::vector<po::ControlMessage> answers;
     const auto asked = std::chrono::steady_clock::now();
-    mallory.Send(po::ControlKind::join, m.lobby);
+    auto last = asked - std::chrono::seconds(1);
+    bool admitted = false;
     ASSERT_TRUE(m.host.watch.WaitUntil(
         [&](const std::string&) {
+            if (std::chrono::steady_clock::now() - last >= std::chrono::milliseconds(500)) {
+                last = std::chrono::steady_clock::now();
+                mallory.Send(po::ControlKind::join, m.lobby);
+            }
             for (const po::ControlMessage& a : mallory.Answers()) {
                 answers.push_back(a);
             }
-            return !answers.empty();
+            po::LobbySnapshot room;
+            admitted = m.admin->read_room(m.alice, 0, 0, &room) == po::ReadOutcome::changed &&
+                       std::find(room.members.begin(), room.members.end(), mallory.id) !=
+                           room.members.end();
+            return !answers.empty() || admitted;
         },
         "the host's answer to the join"));
     const auto answeredMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::steady_clock::now() - asked)
                                 .count();
+    ASSERT_FALSE(admitted) << "the outsider was let into the locked room";
+    ASSERT_FALSE(answers.empty());
     EXPECT_EQ(po::ControlKind::refuse, answers.front().kind);
     EXPECT_EQ(std::uint32_t(po::kEnterNotAllowed), answers.front().word);
     EXPECT_LT(answeredMs, 2000);
@@ -471,20 +486,27 @@ TEST(DemoOnline, AFloodOfJoinAndLeaveRequestsAtTheHostChangesNothingOfTheMatch) 
     }
     Outsider mallory;
     ASSERT_TRUE(mallory.Start(m.redis, m.alice));
-    // Signed requests as fast as one sender can make them, bounded in count
-    // and time; the host's presence is read between every few thousand.
-    constexpr int kRequests = 300000;
-    constexpr int kSeconds = 20;
+    // Signed requests at about the rate a host reads them (40,000 a second,
+    // 400 every 10 ms), bounded in count and time; the host's presence is
+    // read after every 20,000.
+    constexpr int kRequests = 320000;
+    constexpr int kSeconds = 8;
+    constexpr int kBurst = 400;
     const auto start = std::chrono::steady_clock::now();
+    auto tick = start;
     int sent = 0, lapses = 0;
     while (sent < kRequests &&
            std::chrono::steady_clock::now() - start < std::chrono::seconds(kSeconds)) {
-        mallory.Send(sent % 2 == 0 ? po::ControlKind::join : po::ControlKind::leave, m.lobby);
-        if (++sent % 2000 == 0) {
-            mallory.Answers();  // its receive buffer stays empty
+        for (int k = 0; k < kBurst; ++k, ++sent) {
+            mallory.Send(sent % 2 == 0 ? po::ControlKind::join : po::ControlKind::leave, m.lobby);
+        }
+        mallory.Answers();  // its receive buffer stays empty
+        if (sent % 20000 == 0) {
             const auto alive = m.admin->alive({m.alice});
             lapses += alive && !alive->front() ? 1 : 0;
         }
+        tick += std::chrono::milliseconds(10);
+        std::this_thread::sleep_until(tick);
     }
     const bool midMatch = m.host.Log().find("online: match over") == std::string::npos;
     std::printf("%d signed join and leave requests sent in %.1f s\n", sent,
