@@ -87,12 +87,10 @@ struct HandMember {
         }
         return out;
     }
-    // Joins `owner`'s room as a member's program does: asks (datagram
-    // `sequence`), waits for the offer running `frame`, and confirms it
-    // (datagram `sequence` + 1). The owner's answer: offer when it was
-    // confirmed, refuse (with its word) when the owner refused.
-    po::ControlMessage Join(po::NetworkedBackend& owner, std::uint64_t lobby,
-                            std::uint32_t sequence, const std::function<void()>& frame) {
+    // Asks `owner` to join its room (datagram `sequence`) and waits for its
+    // answer running `frame`: an offer, or a refusal (with its word).
+    po::ControlMessage Ask(po::NetworkedBackend& owner, std::uint64_t lobby, std::uint32_t sequence,
+                           const std::function<void()>& frame) {
         Knock(owner, lobby, sequence);
         po::ControlMessage answer{po::ControlKind::join, 0, 0};
         RunUntil(
@@ -107,6 +105,15 @@ struct HandMember {
                 return answer.lobby != 0;
             },
             kWaitMs);
+        return answer;
+    }
+    // Joins `owner`'s room as a member's program does: asks (datagram
+    // `sequence`) and confirms the offer (datagram `sequence` + 1). The
+    // owner's answer: offer when it was confirmed, refuse when the owner
+    // refused.
+    po::ControlMessage Join(po::NetworkedBackend& owner, std::uint64_t lobby,
+                            std::uint32_t sequence, const std::function<void()>& frame) {
+        const po::ControlMessage answer = Ask(owner, lobby, sequence, frame);
         if (answer.kind == po::ControlKind::offer) {
             Knock(owner, lobby, sequence + 1, po::ControlKind::confirm, answer.word);
         }

@@ -1,6 +1,6 @@
 // Who gets into a room and who holds it: the owner admits only into an open
 // room and tells a refused joiner at once; a join that gave up at a stalled
-// owner leaves no member behind; an owner whose presence lived keeps its
+// owner, or is not confirmed, leaves no member behind; an owner whose presence lived keeps its
 // room after an outage whatever a member's keys claim; a successor follows
 // a later member that holds the room already; a member whose own presence
 // lapsed takes no room; a silent successor is passed over well inside the
@@ -150,6 +150,17 @@ TEST(OnlineRedisRooms, AJoinThatGaveUpAtAStalledOwnerLeavesNoMemberBehind) {
     EXPECT_EQ((std::vector<std::uint64_t>{owner.own_id(), later.own_id()}),
               HeldMembers(*admin, owner.own_id()));
     EXPECT_EQ(2, owner.get_num_lobby_members(lobby));
+    // A request whose joiner no longer waits is never confirmed: its offer
+    // alone, or a confirmation of another number, admits nobody (the next
+    // offer shows the owner has read it).
+    HandMember stale(redis, 4);
+    const ControlMessage offer = stale.Ask(owner, lobby, 1, frame);
+    ASSERT_EQ(ControlKind::offer, offer.kind);
+    stale.Knock(owner, lobby, 2, ControlKind::confirm, offer.word + 1);
+    EXPECT_EQ(ControlKind::offer, stale.Ask(owner, lobby, 3, frame).kind);
+    EXPECT_EQ(2, owner.get_num_lobby_members(lobby));
+    EXPECT_EQ((std::vector<std::uint64_t>{owner.own_id(), later.own_id()}),
+              HeldMembers(*admin, owner.own_id()));
 }
 
 TEST(OnlineRedisRooms, AnOwnerWhosePresenceLivedKeepsItsRoomAfterAnOutage) {
