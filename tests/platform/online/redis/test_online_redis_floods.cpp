@@ -4,7 +4,8 @@
 // stranger and accepted from a lobby member (and, by a host, from a
 // searcher); a system that grants a smaller receive buffer is named once; a
 // flood of signed join and leave requests at a room's owner costs its
-// sender: a few room writes a second, the owner's presence kept fresh.
+// sender: a few room writes a second, the owner's presence kept fresh; the
+// orders waiting for a stalled directory are bounded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -403,6 +404,47 @@ TEST(OnlineRedisFloods, AFloodOfJoinAndLeaveRequestsCostsItsSenderNotTheRoomOrTh
     EXPECT_GE(pair.at_host.size(), std::size_t(kFrames * 9 / 10));
     EXPECT_GE(pair.at_member.size(), std::size_t(kFrames * 9 / 10));
     EXPECT_EQ(pair.member.own_id(), pair.host.get_lobby_member_by_index(pair.lobby, 1));
+}
+
+TEST(OnlineRedisFloods, OrdersWaitingForAStalledDirectoryAreBoundedAndNoneTakenIsLost) {
+    RedisServer redis;
+    REDIS_TEST_REQUIRE(redis);
+    NetworkedBackend owner(Member(redis, 1));
+    ASSERT_TRUE(owner.init());
+    const std::uint64_t lobby = redis_test::CreateRoom(owner, [&] { owner.run_callbacks(); });
+    ASSERT_NE(0u, lobby);
+    // The directory stalls: the worker waits on its next call while the
+    // game goes on changing its room's data as fast as it can.
+    redis.Pause(true);
+    std::string last;
+    int taken = 0;
+    bool refused = false;
+    RunUntil(
+        [&] {
+            for (int i = 0; i < 256 && !refused; ++i) {
+                const std::string value = std::to_string(taken);
+                if (owner.set_lobby_data(lobby, "n", value.c_str())) {
+                    last = value;
+                    ++taken;
+                } else {
+                    refused = true;
+                }
+            }
+        },
+        [&] { return refused; }, kWaitMs);
+    redis.Pause(false);
+    ASSERT_TRUE(refused) << taken << " orders taken, none refused";
+    EXPECT_EQ(last, owner.get_lobby_data(lobby, "n")) << "a refused change stays out of the copy";
+    // Every change taken reaches the directory once it answers again.
+    std::unique_ptr<Directory> admin = redis.Client();
+    EXPECT_TRUE(RunUntil([&] { owner.run_callbacks(); },
+                         [&] {
+                             LobbySnapshot room;
+                             return admin->read_room(owner.own_id(), 0, 0, &room) ==
+                                        ReadOutcome::changed &&
+                                    room.data["n"] == last;
+                         },
+                         kWaitMs));
 }
 
 }  // namespace
