@@ -13,11 +13,13 @@
 // at once), writes a room of its own that claims the host's lobby and the
 // directory stalls a moment (the host keeps its own room), or floods the
 // host with signed join and leave requests for 8 s (the host's presence
-// never lapses).
+// never lapses). A join that gave up while its host was stopped leaves no
+// member behind when the host wakes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -514,6 +516,68 @@ TEST(DemoOnline, AFloodOfJoinAndLeaveRequestsAtTheHostChangesNothingOfTheMatch) 
     EXPECT_TRUE(midMatch) << "the flood ended after the match: " << m.host.Log();
     EXPECT_EQ(0, lapses) << "the host's presence lapsed under the flood";
     m.ExpectOneMatch();
+}
+
+TEST(DemoOnline, AJoinThatGaveUpWhileTheHostWasStoppedLeavesNoMemberBehind) {
+    ASSERT_NE(nullptr, std::getenv("DISPLAY")) << "run under xvfb-run";
+    if (!platform::netcheck::is_connected()) {
+        QZ_SKIP_UNLESS_CI("no network interface besides loopback is up: the sign-in waits for one");
+    }
+    redis_test::RedisServer redis;
+    if (!redis.installed()) {
+        QZ_SKIP_UNLESS_CI("redis-server is not installed");
+    }
+    ASSERT_TRUE(redis.ready()) << "redis-server did not answer PING on " << redis.address();
+    ASSERT_TRUE(PrepareForPlayers(redis));
+    Instance host, guest;
+    ASSERT_TRUE(host.Start(redis, 2101, "Alice"));
+    ASSERT_TRUE(WaitForLine(host, "online: hosting a room for 4\n", qz_test::kFirstFrameWaitMs))
+        << host.watch.GaveUp() << "\n"
+        << host.Log();
+    std::unique_ptr<po::Directory> admin = redis.Client();
+    const std::uint64_t alice = po::individual_id(2101), bob = po::individual_id(2102);
+    po::LobbySnapshot room;
+    ASSERT_EQ(po::ReadOutcome::changed, admin->read_room(alice, 0, 0, &room));
+    Outsider joiner;
+    ASSERT_TRUE(joiner.Start(redis, alice));
+    // The host stalls; the joiner asks every half second for 4 s, as a
+    // program does, then gives up (and its withdrawal is lost).
+    ::kill(host.game.Pid(), SIGSTOP);
+    for (int i = 0; i < 8; ++i) {
+        joiner.Send(po::ControlKind::join, room.lobby);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ::kill(host.game.Pid(), SIGCONT);
+    // The host wakes and reads the requests that waited for it (it answers
+    // them with offers nobody confirms); then a player who still waits joins.
+    bool offered = false;
+    ASSERT_TRUE(host.watch.WaitUntil(
+        [&](const std::string&) {
+            for (const po::ControlMessage& a : joiner.Answers()) {
+                offered = offered || a.kind == po::ControlKind::offer;
+            }
+            po::LobbySnapshot now;
+            const bool admitted =
+                admin->read_room(alice, 0, 0, &now) == po::ReadOutcome::changed &&
+                std::find(now.members.begin(), now.members.end(), joiner.id) != now.members.end();
+            return offered || admitted;
+        },
+        "the host reading the requests that waited"));
+    ASSERT_TRUE(guest.Start(redis, 2102, "Bob", false, true));
+    ASSERT_TRUE(WaitForLine(guest, "online: joined", qz_test::kFirstFrameWaitMs))
+        << guest.watch.GaveUp() << "\n"
+        << guest.Log();
+    ASSERT_EQ(po::ReadOutcome::changed, admin->read_room(alice, 0, 0, &room));
+    EXPECT_EQ((std::vector<std::uint64_t>{alice, bob}), room.members);
+    EXPECT_TRUE(offered);
+    for (Instance* i : {&host, &guest}) {
+        i->game.Terminate();
+    }
+    for (Instance* i : {&host, &guest}) {
+        const auto status = i->game.Wait(60000);
+        ASSERT_TRUE(status.has_value()) << "the run did not end on SIGTERM";
+        EXPECT_EQ(0, *status) << i->game.Stderr();
+    }
 }
 
 }  // namespace
