@@ -23,6 +23,7 @@ enum class LobbyComparison : int { equal = 0, not_equal = 3 };
 constexpr int kLobbyTypePublic = 2;
 constexpr int kEnterSuccess = 1;
 constexpr int kEnterDoesNotExist = 2;
+constexpr int kEnterNotAllowed = 3;  // a locked room (its match has begun)
 constexpr int kEnterFull = 4;
 constexpr int kEnterError = 5;
 constexpr int kResultOk = 1;

@@ -35,7 +35,7 @@ struct LobbyEnter {
     std::uint64_t lobby = 0;
     std::uint32_t permissions = 0;
     bool locked = false;
-    std::uint32_t response = 0;  // 1 success, 2 does not exist, 4 full, 5 error
+    std::uint32_t response = 0;  // 1 success, 2 does not exist, 3 locked, 4 full, 5 error
 };
 struct LobbyDataUpdate {
     static constexpr int kId = 505;

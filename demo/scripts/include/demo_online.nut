@@ -1,7 +1,9 @@
 // The demo's online room. With a lobby directory in the environment the demo
 // signs in, looks for a room and joins the first one it finds, or else opens
-// its own for four (after five searches that found nothing: a room whose
-// host answers slower than 180 ms is not listed). The host starts a short match ("go" in the room chat)
+// its own for four (after QZ_DEMO_SEARCHES searches that found nothing,
+// five unless set; 0: it never opens one and searches on. A room whose host
+// answers slower than 180 ms is not listed, so on a loaded machine a joiner
+// may need more). The host starts a short match ("go" in the room chat)
 // once QZ_DEMO_PLAYERS (2 to 4, default 2) players have been in the room for
 // five seconds; every player then plays lockstep frames until game frame 600
 // (or 3,600 program frames if it cannot get there), reading all battlers'
@@ -14,7 +16,7 @@
 ::gOnline <- {
     step = "init", server = null, ctrl = null, session = null,
     wait = 0, members = 0, stable = 0, matchFrames = 0, host = false, searches = 0,
-    players = 2, autoplay = false, seed = 0
+    players = 2, autoplay = false, seed = 0, searchLimit = 5
 };
 
 const kMatchEndFrame = 600;
@@ -24,6 +26,8 @@ function OnlineSettings() {
     local n = SQ_GetDemoSetting("PLAYERS");
     gOnline.players = (n >= 2 && n <= 4) ? n : 2;
     gOnline.autoplay = SQ_GetDemoSetting("AUTOPLAY") == 1;
+    local s = SQ_GetDemoSetting("SEARCHES");
+    gOnline.searchLimit = s >= 0 ? s : 5;
 }
 
 // A few presses a second: every 15 frames one of the eight low buttons for
@@ -164,7 +168,7 @@ function StepOnline(frame) {
                 OnlineCreate();
             }
         } else if (o.ctrl.SucceedRoomSearch() || o.ctrl.FailedRoomSearch()) {
-            if (++o.searches < 5) {
+            if (o.searchLimit == 0 || ++o.searches < o.searchLimit) {
                 OnlineSearch();
             } else {
                 OnlineCreate();

@@ -55,6 +55,10 @@ struct LobbySnapshot {
     std::map<std::string, std::string> data;
 };
 
+// The lobby data key that marks a room locked (its match has begun, and the
+// game's lobby layer says so there): its owner admits nobody into it.
+inline constexpr const char* kLockedLobbyKey = "invalid_lobby";
+
 struct LobbyFilter {
     std::string key, value;
     bool equal = true;

@@ -114,12 +114,6 @@ constexpr std::uint32_t kRefusedHoldMs = 2000;
 // lookup answers, and how many ids may have some held.
 constexpr std::size_t kMaxHeldPerId = 16;
 constexpr std::size_t kMaxHeldIds = 64;
-// A join request goes to the room's owner again this often until the owner
-// admits this member or the join fails; a leave notice is sent this many
-// times (datagrams may be lost; the owner also drops members whose presence
-// lapses).
-constexpr std::uint32_t kKnockMs = 500;
-constexpr int kLeaveNotices = 3;
 
 }  // namespace
 
@@ -328,6 +322,9 @@ void NetworkedBackend::shutdown() {
     failed_to_.clear();
     last_list_.clear();
     knocks_.clear();
+    answered_calls_.clear();
+    offers_.clear();
+    allowances_.clear();
 }
 
 std::uint64_t NetworkedBackend::lobby_reads() const {
@@ -380,8 +377,13 @@ void NetworkedBackend::run_callbacks() {
             lookups_asked_ += due.size();
             DirectoryOrder order;
             order.kind = DirectoryOrder::lookup;
-            order.ids = std::move(due);
-            worker_->order(std::move(order));
+            order.ids = due;
+            if (worker_->order(std::move(order)) == 0) {
+                // The worker is far behind: asked again when next used.
+                for (std::uint64_t id : due) {
+                    peers_.answer(LookupAnswer{id, std::nullopt, false, false}, now);
+                }
+            }
         }
     }
     router_.dispatch();
@@ -452,10 +454,20 @@ void NetworkedBackend::handle(DirectoryEvent& e, std::uint32_t now) {
             break;
         }
         case DirectoryEvent::entered: {
+            if (answered_calls_.erase(e.call)) {
+                break;  // its owner's refusal answered it already
+            }
             LobbyEnter result;
             result.lobby = e.lobby;
             result.response = std::uint32_t(e.response);
-            knocks_.erase(e.lobby);
+            if (e.response == kEnterSuccess) {
+                knocks_.erase(e.lobby);
+            } else if (auto knock = knocks_.find(e.lobby);
+                       knock != knocks_.end() && knock->second.call == e.call) {
+                // Given up: the owner is told, so that it admits nobody
+                // who is not waiting any more.
+                withdraw(e.lobby);
+            }
             if (e.response == kEnterSuccess) {
                 store(e.snapshot, e.orders_done);
                 auto left = left_at_.find(result.lobby);
@@ -509,6 +521,9 @@ void NetworkedBackend::handle(DirectoryEvent& e, std::uint32_t now) {
         case DirectoryEvent::repaired:
             std::printf("online: the lobby directory held a key it could not read: %s\n",
                         e.text.c_str());
+            break;
+        case DirectoryEvent::refused_join:
+            send_control(e.member, ControlKind::refuse, e.lobby, std::uint32_t(e.response));
             break;
         case DirectoryEvent::not_restored:
             std::printf("online: could not re-create room %u in the lobby directory: %s\n",
@@ -795,7 +810,9 @@ CallHandle NetworkedBackend::create_lobby(int, int max_members) {
     order.kind = DirectoryOrder::create;
     order.call = call;
     order.max_members = max_members;
-    worker_->order(std::move(order));
+    if (worker_->order(std::move(order)) == 0) {
+        router_.post_result(call, LobbyCreated{kResultFail, 0});
+    }
     return call;
 }
 
@@ -824,7 +841,10 @@ CallHandle NetworkedBackend::request_lobby_list() {
     for (const Filter& f : filters) {
         order.filters.push_back({f.key, f.value, f.comparison == LobbyComparison::equal});
     }
-    worker_->order(std::move(order));
+    if (worker_->order(std::move(order)) == 0) {
+        last_list_.clear();
+        router_.post_result(call, LobbyMatchList{0});
+    }
     return call;
 }
 
@@ -855,21 +875,22 @@ CallHandle NetworkedBackend::join_lobby(std::uint64_t lobby) {
     order.call = call;
     order.lobby = lobby;
     order.holder = holder;
-    worker_->order(std::move(order));
+    if (worker_->order(std::move(order)) == 0) {
+        router_.post_result(call, LobbyEnter{lobby, 0, false, std::uint32_t(kEnterError)});
+        return call;
+    }
     // Only the owner writes its room: it is asked to admit this member.
     peers_.want(holder, platform::clock::now_ms());
-    knocks_[lobby] = {holder, 0};
+    knocks_[lobby] = {holder, 0, call};
     return call;
 }
 
 void NetworkedBackend::leave_lobby(std::uint64_t lobby) {
-    knocks_.erase(lobby);
+    withdraw(lobby);
     if (auto room = lobbies_.find(lobby);
         online() && joined_.count(lobby) && room != lobbies_.end() && room->second.owner != id_) {
         // The owner takes this member out of its room.
-        for (int i = 0; i < kLeaveNotices; ++i) {
-            send_control(room->second.owner, ControlKind::leave, lobby);
-        }
+        tell_left(room->second.owner, lobby);
     }
     joined_.erase(lobby);
     lobbies_.erase(lobby);
@@ -878,7 +899,7 @@ void NetworkedBackend::leave_lobby(std::uint64_t lobby) {
         DirectoryOrder order;
         order.kind = DirectoryOrder::leave;
         order.lobby = lobby;
-        left_at_[lobby] = worker_->order(std::move(order));
+        left_at_[lobby] = worker_->order(std::move(order), false);
     } else if (online() && !worker_ && joined_.empty()) {
         // The last room of an account taken over: its links end now.
         std::printf("online: left the room; online play has ended\n");
@@ -925,13 +946,16 @@ bool NetworkedBackend::set_lobby_data(std::uint64_t lobby, const char* key, cons
         (!it->second.data.count(key) && it->second.data.size() >= Directory::kMaxDataPairs)) {
         return false;
     }
-    it->second.data[key] = value;
     DirectoryOrder order;
     order.kind = DirectoryOrder::set_data;
     order.lobby = lobby;
     order.key = key;
     order.value = value;
     const std::uint64_t number = worker_->order(std::move(order));
+    if (number == 0) {
+        return false;
+    }
+    it->second.data[key] = value;
     pending_writes_.push_back({number, lobby, key, value});
     return true;
 }
@@ -946,57 +970,6 @@ const char* NetworkedBackend::get_lobby_data(std::uint64_t lobby, const char* ke
         }
     }
     return data_answer_.c_str();
-}
-
-}  // namespace platform::online
-
-namespace platform::online {
-
-// [SECTION] Requests to a room's owner
-
-void NetworkedBackend::send_control(std::uint64_t to, ControlKind kind, std::uint64_t lobby) {
-    if (!online() || to == id_) {
-        return;
-    }
-    const std::uint32_t now = platform::clock::now_ms();
-    const std::optional<Registration> peer = peers_.find(to, now);
-    if (!peer) {
-        // Sent on a later try once the owner's key is known.
-        peers_.want(to, now);
-        if (peers_.state(to) == PeerRegistry::State::unknown) {
-            peers_.ask(to, now);
-        }
-        return;
-    }
-    const auto message = encode_control({kind, lobby});
-    transmit(to, *peer, message.data(), std::uint32_t(message.size()), true);
-}
-
-void NetworkedBackend::knock(std::uint32_t now) {
-    for (auto& [lobby, k] : knocks_) {
-        if (k.sent_ms == 0 || now - k.sent_ms >= kKnockMs) {
-            k.sent_ms = now | 1;
-            send_control(k.holder, ControlKind::join, lobby);
-        }
-    }
-}
-
-void NetworkedBackend::on_control(std::uint64_t sender, const std::uint8_t* payload,
-                                  std::uint32_t size) {
-    const std::optional<ControlMessage> message = decode_control(payload, size);
-    auto room = message ? lobbies_.find(message->lobby) : lobbies_.end();
-    // Only a room this program hosts takes requests; the worker checks
-    // the rest (room left, full, already in).
-    if (!ordering() || room == lobbies_.end() || !joined_.count(message->lobby) ||
-        room->second.owner != id_) {
-        return;
-    }
-    DirectoryOrder order;
-    order.kind =
-        message->kind == ControlKind::join ? DirectoryOrder::admit : DirectoryOrder::dismiss;
-    order.lobby = message->lobby;
-    order.member = sender;
-    worker_->order(std::move(order));
 }
 
 }  // namespace platform::online

@@ -7,8 +7,11 @@
 // Differs from the platform it stands in for:
 //   - no NAT traversal: the members must reach each other's UDP endpoints
 //   - a join is admitted by the room's owner over the peer link
-//     (online_control.h); a gone owner's successor is found by a rule every
-//     member computes alike
+//     (online_control.h), into an open room only (not locked for a match,
+//     not full), and only while the joiner still waits; a gone owner's
+//     successor is found by a rule every member computes alike
+//   - requests to a room's owner cost their sender: each sender may make
+//     a few a second (kControlBurst, kControlPerSecond), the rest dropped
 //   - sessions only from members of a joined lobby, ids sent to or found
 //     hosting, and (while hosting) searchers; a refused stranger's packets
 //     are held 2 s in case a lobby copy names it, then dropped
@@ -135,6 +138,14 @@ public:
     std::uint64_t pair_key_derivations() { return receiver_.pair_keys().derivations(); }
     // Session requests refused so far (from no lobby member and no one expected).
     std::uint64_t refused_sessions() const { return refused_sessions_; }
+    // Requests to a room's owner dropped so far for their sender's rate.
+    std::uint64_t dropped_requests() const { return dropped_requests_; }
+
+    // Requests to a room's owner a sender may make at once, and a second
+    // after that: a joiner asks twice a second and confirms as often, a
+    // leaver says so three times.
+    static constexpr double kControlBurst = 8;
+    static constexpr double kControlPerSecond = 4;
 
 private:
     bool active() override { return started_; }
@@ -152,9 +163,21 @@ private:
                   std::uint32_t size, bool control = false);
     // A request to a room's owner (online_control.h); dropped while its
     // key is not known yet (the lookup is asked for).
-    void send_control(std::uint64_t to, ControlKind kind, std::uint64_t lobby);
+    void send_control(std::uint64_t to, ControlKind kind, std::uint64_t lobby,
+                      std::uint32_t word = 0);
     void knock(std::uint32_t now);
     void on_control(std::uint64_t sender, const std::uint8_t* payload, std::uint32_t size);
+    // Whether `sender` may make another request now (and counts it).
+    bool allow_request(std::uint64_t sender, std::uint32_t now);
+    // The owner's side of a join: an offer, or a refusal, for `sender`.
+    void answer_join(std::uint64_t sender, std::uint64_t lobby, std::uint32_t now);
+    // The joiner's side: a refusal from the owner it asked.
+    void refused_by(std::uint64_t sender, std::uint64_t lobby, std::uint32_t response);
+    // A join that failed is withdrawn at its owner (who may admit it later).
+    void withdraw(std::uint64_t lobby);
+    // Tells a room's owner that this member left it (a few times: datagrams
+    // may be lost; the owner also drops members whose presence lapses).
+    void tell_left(std::uint64_t owner, std::uint64_t lobby);
     void fail_to(std::uint64_t to);
     std::optional<Registration> known(std::uint64_t id);
     void ask_for_held(std::uint32_t now);
@@ -197,8 +220,27 @@ private:
     struct Knock {
         std::uint64_t holder = 0;
         std::uint32_t sent_ms = 0;
+        CallHandle call = 0;
     };
     std::map<std::uint64_t, Knock> knocks_;
+    // Join calls answered here (refused by their owner) whose worker answer
+    // is dropped when it comes.
+    std::set<CallHandle> answered_calls_;
+    // The owner's offers (member -> which room, its number, when), each
+    // good for kOfferMs.
+    struct Offer {
+        std::uint64_t lobby = 0;
+        std::uint32_t number = 0;
+        std::uint32_t sent_ms = 0;
+    };
+    std::map<std::uint64_t, Offer> offers_;
+    // What each sender of requests may still send (a token bucket each).
+    struct Allowance {
+        double tokens = 0;
+        std::uint32_t at_ms = 0;
+    };
+    std::map<std::uint64_t, Allowance> allowances_;
+    std::uint64_t dropped_requests_ = 0;
     // Packets waiting for their destination's lookup (bounded); datagrams
     // waiting for their sender's are held by the receiver.
     std::map<std::uint64_t, std::deque<std::vector<std::uint8_t>>> outgoing_;

@@ -45,15 +45,30 @@ DirectoryWorker::~DirectoryWorker() {
     thread_.join();
 }
 
-std::uint64_t DirectoryWorker::order(DirectoryOrder order) {
+std::uint64_t DirectoryWorker::order(DirectoryOrder order, bool bounded) {
     std::uint64_t sequence = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (bounded && orders_.size() >= kMaxOrders) {
+            return 0;
+        }
         sequence = order.sequence = next_sequence_++;
         orders_.push_back(std::move(order));
     }
     wake_.notify_all();
     return sequence;
+}
+
+bool DirectoryWorker::request(std::uint64_t lobby, std::uint64_t member, bool admit) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (requests_.size() >= kMaxRequests && !requests_.count(member)) {
+            return false;
+        }
+        requests_[member] = {lobby, admit};
+    }
+    wake_.notify_all();
+    return true;
 }
 
 std::vector<DirectoryEvent> DirectoryWorker::take() {
@@ -120,14 +135,16 @@ bool DirectoryWorker::in_grace(std::uint32_t now) const {
 void DirectoryWorker::run() {
     for (;;) {
         std::deque<DirectoryOrder> orders;
+        std::map<std::uint64_t, Request> requests;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait_for(lock, std::chrono::milliseconds(10),
-                           [this] { return stop_ || !orders_.empty(); });
+                           [this] { return stop_ || !orders_.empty() || !requests_.empty(); });
             if (stop_) {
                 break;
             }
             orders.swap(orders_);
+            requests.swap(requests_);
         }
         const std::uint32_t now = now_ms();
         if (!connected_ && !ended_ && (!attempted_ || now - last_attempt_ms_ >= retry_delay_ms_)) {
@@ -136,6 +153,7 @@ void DirectoryWorker::run() {
             connect();
         }
         for (DirectoryOrder& order : orders) {
+            refresh_presence();
             done_ = order.sequence;
             DirectoryEvent e;
             carry_out(order, e);
@@ -143,9 +161,9 @@ void DirectoryWorker::run() {
                 post(std::move(e));
             }
         }
-        if (connected_) {
-            refresh_presence();
-        }
+        refresh_presence();
+        apply_requests(requests);
+        refresh_presence();
         if (connected_) {
             poll();
         }
@@ -216,6 +234,7 @@ void DirectoryWorker::attempt() {
     }
     std::uint32_t taken_ms = 0;
     std::string why;
+    const std::uint32_t sent = now_ms();
     const Directory::PresenceResult presence =
         directory_.register_presence(settings_.id, endpoint, settings_.epoch, settings_.key,
                                      settings_.name, settings_.presence_ttl_ms, &taken_ms, &why);
@@ -253,6 +272,12 @@ void DirectoryWorker::attempt() {
     if (!account_of_user(settings_.user)) {
         directory_.enroll(settings_.id);
     }
+    // Back after an outage longer than a presence lasts: this member may
+    // have been passed over meanwhile.
+    if (ever_connected_ && !presence_fresh(sent)) {
+        leave_succession();
+    }
+    presence_sent_ms_ = sent;
     connected_ = true;
     down_reported_ = false;
     retry_delay_ms_ = settings_.retry_ms;
@@ -378,11 +403,6 @@ void DirectoryWorker::carry_out(DirectoryOrder& order, DirectoryEvent& e) {
             }
             e.kind = DirectoryEvent::up;
             return;
-        case DirectoryOrder::admit:
-        case DirectoryOrder::dismiss:
-            change_members(order.lobby, order.member, order.kind == DirectoryOrder::admit);
-            e.kind = DirectoryEvent::up;
-            return;
         case DirectoryOrder::lookup:
             e.kind = DirectoryEvent::looked_up;
             e.answers = up ? directory_.lookup_many(order.ids) : std::vector<LookupAnswer>{};
@@ -402,12 +422,32 @@ void DirectoryWorker::carry_out(DirectoryOrder& order, DirectoryEvent& e) {
 
 // [SECTION] Upkeep
 
+void DirectoryWorker::leave_succession() {
+    for (auto& [lobby, room] : tracked_) {
+        room.out = true;
+        room.out_version = room.room.version;
+    }
+}
+
+bool DirectoryWorker::presence_fresh(std::uint32_t now) const {
+    // The margin covers the time a refresh takes to reach the directory
+    // and the two clocks running apart a little.
+    const std::uint32_t ttl = settings_.presence_ttl_ms;
+    return now - presence_sent_ms_ < ttl - ttl / 6;
+}
+
 void DirectoryWorker::refresh_presence() {
     const std::uint32_t now = now_ms();
-    if (now - last_presence_ms_ < settings_.presence_ttl_ms / 3) {
+    if (!connected_ || now - last_presence_ms_ < settings_.presence_ttl_ms / 3) {
         return;
     }
     last_presence_ms_ = now;
+    // Later than a presence lasts (the program stalled, or the directory
+    // did), or the presence is gone (the directory lost it): the others may
+    // have passed this member over. It takes no room by succession until it
+    // joins again.
+    const auto held = directory_.alive({settings_.id});
+    const bool lapsed = !presence_fresh(now) || (held && !held->front());
     const Endpoint endpoint = registered_endpoint();
     std::string why;
     const Directory::PresenceResult result =
@@ -429,7 +469,11 @@ void DirectoryWorker::refresh_presence() {
     }
     const bool ok = result == Directory::PresenceResult::registered;
     if (ok) {
+        if (lapsed) {
+            leave_succession();
+        }
         presence_ok_ms_ = now;
+        presence_sent_ms_ = now;
     }
     if (!ok && directory_.healthy() && !presence_logged_) {
         presence_logged_ = true;
@@ -445,6 +489,10 @@ void DirectoryWorker::poll() {
     last_poll_ms_ = now;
     poll_joins(now);
     for (auto it = tracked_.begin(); it != tracked_.end() && directory_.healthy();) {
+        refresh_presence();
+        if (!connected_) {
+            return;  // refused or ended meanwhile
+        }
         Tracked& room = it->second;
         if (room.room.owner == settings_.id) {
             keep_owned(room, now);

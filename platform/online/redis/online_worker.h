@@ -1,20 +1,31 @@
 // The networked backend's directory worker: one thread that owns the
 // directory connection and does all of its traffic, so the game thread
 // never waits on the directory, whatever it does (down, stalled, slow).
-// The game thread hands orders over (order()) and takes events back
-// (take()) once a frame; both only lock a queue. The worker connects and
-// reconnects (every second while unreachable; a refusal once online play
-// has started, of the login, the library or the presence, is an outage
-// too, retried less and less often up to retry_max_ms), keeps this member's
-// presence fresh, keeps the room this account hosts (admitting and
-// dismissing members as the game thread passes on their requests, dropping
-// members whose presence lapsed, writing it again when the directory lost
-// it), and polls the rooms it was told to track at their owners' keys. When
-// a room's owner is gone (its presence lapsed, or it no longer holds the
-// room), every member names the same successor: the first member in join
-// order, past the owners already gone, whose presence lives. The successor
-// writes the room under its own account (same id, data and members) and the
-// others follow it there.
+// The game thread hands orders over (order(), a bounded queue) and
+// membership requests (request(), one pending state per requester, so
+// repeats coalesce) and takes events back (take()) once a frame; all only
+// lock a queue. The worker connects and reconnects (every second while
+// unreachable; a refusal once online play has started, of the login, the
+// library or the presence, is an outage too, retried less and less often
+// up to retry_max_ms), keeps this member's presence fresh (checked between
+// any two directory calls, so it never waits behind orders or room
+// writes), keeps the room this account hosts (admitting members into an
+// open room only, all requests of a pass in one write; dropping members
+// whose presence lapsed; writing it again when the directory lost it), and
+// polls the rooms it was told to track at their owners' keys.
+// When a room's owner is gone (its presence lapsed, or it no longer holds
+// the room), every member names the same successor: the first member in
+// join order, past the owners already gone, whose presence lives. The
+// successor first reads the later members' keys (one of them may hold the
+// room already, having passed it over) and then writes the room under its
+// own account (same id, data and members); the others follow it there. A
+// successor that has not taken the room within pass_over_ms is passed
+// over. A member whose own presence may have lapsed (its refresh came
+// later than a presence lasts, less a margin) is out of the succession of
+// the rooms it was in until it joins again: it follows whoever holds them,
+// and an owner in that state first looks for a successor holding its room.
+// An owner whose presence lived keeps its own room, whatever other
+// accounts' keys claim.
 #pragma once
 
 #include <atomic>
@@ -34,12 +45,11 @@
 namespace platform::online {
 
 struct DirectoryOrder {
-    enum Kind { create, list, join, leave, set_data, lookup, admit, dismiss } kind = lookup;
+    enum Kind { create, list, join, leave, set_data, lookup } kind = lookup;
     std::uint64_t sequence = 0;  // set by order()
     std::uint64_t call = 0;
     std::uint64_t lobby = 0;
     std::uint64_t holder = 0;  // join: whose keys hold the room
-    std::uint64_t member = 0;  // admit, dismiss: who asked
     int max_members = 0;
     std::vector<LobbyFilter> filters;
     std::string key, value;
@@ -62,6 +72,7 @@ struct DirectoryEvent {
         restored,       // lobby re-created after the directory came back
         not_restored,   // lobby could not be re-created (text says why)
         refused_write,  // the directory refused a write for its memory ceiling: text
+        refused_join,   // lobby, member: not admitted; response the enter response to tell it
         ended           // online play cannot go on (refused at the start, account taken):
                         // text says why; response 1 once online play had started
     } kind = up;
@@ -70,6 +81,7 @@ struct DirectoryEvent {
     Outage outage = unreachable;
     std::uint64_t call = 0;
     std::uint64_t lobby = 0;
+    std::uint64_t member = 0;
     int response = 0;
     bool reachable = true;
     std::uint64_t orders_done = 0;  // the last order carried out before this event
@@ -101,6 +113,12 @@ struct WorkerSettings {
     std::uint32_t retry_max_ms = 8000;
     // A join not admitted by the room's owner in this time fails.
     std::uint32_t join_timeout_ms = 4000;
+    // A successor whose presence lives but that has not taken the room in
+    // this time is passed over. A host's presence lapses at most
+    // presence_ttl_ms after its program went, so the room has moved within
+    // that, a poll and this, well inside the 601 frames (10 s) the members
+    // wait for a silent host.
+    std::uint32_t pass_over_ms = 2000;
 };
 
 class DirectoryWorker {
@@ -115,8 +133,18 @@ public:
     // Waits (at start only, never in a frame) for the outcome of the first
     // connection attempt, at most `timeout_ms`; true when it connected.
     bool wait_first_attempt(std::uint32_t timeout_ms);
-    // Returns the order's sequence number.
-    std::uint64_t order(DirectoryOrder order);
+    // Orders waiting at most; past this an order is refused.
+    static constexpr std::size_t kMaxOrders = 1024;
+    // Requesters with a membership request pending at most.
+    static constexpr std::size_t kMaxRequests = 256;
+    // Returns the order's sequence number; 0 when the queue is full and the
+    // order was refused (an order that is not `bounded`, a leave, is always
+    // taken: the game makes one a room).
+    std::uint64_t order(DirectoryOrder order, bool bounded = true);
+    // Asks the owner's worker to admit `member` into (or dismiss it from)
+    // `lobby`: one pending state per member, the latest request replacing
+    // an earlier one; false when too many members have requests pending.
+    bool request(std::uint64_t lobby, std::uint64_t member, bool admit);
     std::vector<DirectoryEvent> take();
     // Lobby reads that found a change (a member list read), so far.
     std::uint64_t lobby_reads() const { return lobby_reads_.load(); }
@@ -139,7 +167,16 @@ private:
     void outage(DirectoryEvent::Outage outage, const std::string& why);
     void end(const std::string& why);
     void carry_out(DirectoryOrder& order, DirectoryEvent& e);
+    // Refreshes the presence when it is due (cheap when it is not); called
+    // between directory calls.
     void refresh_presence();
+    // Whether this member's presence surely lived all along: its last
+    // successful refresh was sent less than a presence lasts ago, less a
+    // margin. Otherwise it may have lapsed.
+    bool presence_fresh(std::uint32_t now) const;
+    // This member's presence may have lapsed: it is out of the succession
+    // of every room it is in.
+    void leave_succession();
     void poll();
     void post(DirectoryEvent event);
     // Each text once (a bounded number of them).
@@ -165,7 +202,19 @@ private:
         const std::vector<std::uint64_t>& members);
     // Writes the room this account hosts; false when refused or unreachable.
     bool write(Tracked& room);
-    void change_members(std::uint64_t lobby, std::uint64_t member, bool admit);
+    struct Request {
+        std::uint64_t lobby = 0;
+        bool admit = false;
+    };
+    // A pass's membership requests, each room written once.
+    void apply_requests(const std::map<std::uint64_t, Request>& requests);
+    // Why a member may not be admitted to `room` now (an enter response),
+    // or 0 when it may.
+    int refusal(const LobbySnapshot& room) const;
+    // While an owner's hold is contested (it took the room by succession,
+    // or came back after its presence may have lapsed), a later member
+    // holding the room wins: this member follows it. True when it did.
+    bool yield_to_later(Tracked& room, std::uint32_t now);
     void keep_owned(Tracked& room, std::uint32_t now);
     void follow(Tracked& room, std::uint32_t now);
     void succeed(Tracked& room, std::uint32_t now);
@@ -181,6 +230,7 @@ private:
     bool attempted_once_ = false;
     bool first_up_ = false;
     std::deque<DirectoryOrder> orders_;
+    std::map<std::uint64_t, Request> requests_;  // member -> its latest request
     std::vector<DirectoryEvent> events_;
     bool stop_ = false;
     bool ended_ = false;  // the worker stops trying (login refused, account taken)
@@ -195,6 +245,8 @@ private:
     std::uint64_t done_ = 0;
     std::uint32_t last_attempt_ms_ = 0;
     std::uint32_t last_presence_ms_ = 0;
+    // When the last successful registration or refresh was sent.
+    std::uint32_t presence_sent_ms_ = 0;
     std::uint32_t last_poll_ms_ = 0;
     std::uint32_t reconnected_ms_ = 0;
     bool reconnected_ = false;
@@ -209,6 +261,15 @@ private:
         // Since when the successor named has not held the room (0: not waiting).
         std::uint32_t waiting_since = 0;
         std::uint32_t last_rejoin_ms = 0;
+        // This member's presence may have lapsed since it joined: it takes
+        // no part in the succession (names itself nobody's successor).
+        // Back in once its owner, live, writes it into the room again.
+        bool out = false;
+        std::uint64_t out_version = 0;
+        // Since when this owner's hold is contested (0: it is not), and the
+        // members after it in the order it took the room with.
+        std::uint32_t contested_ms = 0;
+        std::vector<std::uint64_t> later;
     };
     std::map<std::uint64_t, Tracked> tracked_;
     struct PendingJoin {

@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 
+#include "platform/online/online.h"
 #include "platform/online/online_ids.h"
 
 namespace platform::online {
@@ -168,6 +169,7 @@ void DirectoryWorker::list(DirectoryOrder& order, DirectoryEvent& e) {
                 owners.push_back(id);
             }
         }
+        refresh_presence();
         const std::vector<Directory::RoomAnswer> rooms = directory_.read_rooms(owners);
         if (!directory_.healthy()) {
             return;
@@ -229,7 +231,9 @@ bool DirectoryWorker::settle_join(std::uint64_t lobby, std::uint64_t holder, Dir
     if (has(s.members, settings_.id)) {
         e.response = 1;
         e.snapshot = s;
-        tracked_[lobby] = Tracked{s, {}, 0, 0};
+        Tracked joined;
+        joined.room = s;
+        tracked_[lobby] = std::move(joined);
         return true;
     }
     if (s.members.size() >= std::size_t(s.max)) {
@@ -256,30 +260,117 @@ void DirectoryWorker::poll_joins(std::uint32_t now) {
     }
 }
 
-void DirectoryWorker::change_members(std::uint64_t lobby, std::uint64_t member, bool admit) {
-    Tracked* room = owned(lobby);
-    if (room == nullptr || member == settings_.id || !is_valid_id(member) ||
-        type_of(member) != kTypeIndividual) {
-        return;
+int DirectoryWorker::refusal(const LobbySnapshot& room) const {
+    auto locked = room.data.find(kLockedLobbyKey);
+    if (locked != room.data.end() && !locked->second.empty() && locked->second != "0") {
+        return kEnterNotAllowed;
     }
-    std::vector<std::uint64_t>& members = room->room.members;
-    const bool in = has(members, member);
-    if (admit == in || (admit && members.size() >= std::size_t(room->room.max))) {
-        return;
+    return room.members.size() >= std::size_t(room.max) ? kEnterFull : 0;
+}
+
+void DirectoryWorker::apply_requests(const std::map<std::uint64_t, Request>& requests) {
+    std::set<std::uint64_t> changed;
+    for (const auto& [member, r] : requests) {
+        Tracked* room = owned(r.lobby);
+        if (member == settings_.id || !is_valid_id(member) || type_of(member) != kTypeIndividual) {
+            continue;
+        }
+        if (room == nullptr) {
+            if (r.admit) {
+                DirectoryEvent e;
+                e.kind = DirectoryEvent::refused_join;
+                e.lobby = r.lobby;
+                e.member = member;
+                e.response = kEnterDoesNotExist;
+                post(std::move(e));
+            }
+            continue;
+        }
+        std::vector<std::uint64_t>& members = room->room.members;
+        if (r.admit == has(members, member)) {
+            continue;
+        }
+        if (r.admit) {
+            // Only into an open room: not locked for a match, not full.
+            if (const int why = refusal(room->room)) {
+                DirectoryEvent e;
+                e.kind = DirectoryEvent::refused_join;
+                e.lobby = r.lobby;
+                e.member = member;
+                e.response = why;
+                post(std::move(e));
+                continue;
+            }
+            members.push_back(member);
+        } else {
+            members.erase(std::find(members.begin(), members.end(), member));
+        }
+        ++room->room.version;
+        changed.insert(r.lobby);
     }
-    if (admit) {
-        members.push_back(member);
-    } else {
-        members.erase(std::find(members.begin(), members.end(), member));
+    // However many requests came, each room is written once a pass.
+    for (std::uint64_t lobby : changed) {
+        refresh_presence();  // may end online play, and with it the rooms
+        if (Tracked* room = owned(lobby)) {
+            write(*room);
+            post_changed(room->room);
+        }
     }
-    ++room->room.version;
-    write(*room);
-    post_changed(room->room);
 }
 
 // [SECTION] Upkeep
 
+bool DirectoryWorker::yield_to_later(Tracked& room, std::uint32_t now) {
+    if (room.contested_ms == 0) {
+        return false;
+    }
+    // By then every member has named its successor and that one has taken
+    // the room or been passed over.
+    if (now - room.contested_ms >= settings_.presence_ttl_ms + settings_.pass_over_ms ||
+        room.later.empty()) {
+        room.contested_ms = 0;
+        room.later.clear();
+        return false;
+    }
+    const std::vector<Directory::RoomAnswer> rooms = directory_.read_rooms(room.later);
+    for (std::size_t i = 0; i < rooms.size(); ++i) {
+        const Directory::RoomAnswer& a = rooms[i];
+        if (a.outcome != ReadOutcome::changed || !a.owner_live || a.room.lobby != room.room.lobby ||
+            a.room.owner != room.later[i]) {
+            continue;
+        }
+        // The others went on without this member: it follows them there,
+        // out of the succession, and its own copy of the room goes.
+        directory_.drop_room(settings_.id, room.room.lobby);
+        room.room = a.room;
+        room.out = true;
+        room.out_version = a.room.version;
+        room.contested_ms = 0;
+        room.later.clear();
+        room.waiting_since = 0;
+        ++lobby_reads_;
+        post_changed(room.room);
+        return true;
+    }
+    return false;
+}
+
 void DirectoryWorker::keep_owned(Tracked& room, std::uint32_t now) {
+    if (room.out) {
+        // Back after its presence may have lapsed: the members may have
+        // passed this owner over. Until they have surely settled, a later
+        // member holding the room is followed; otherwise the room is this
+        // owner's still (a directory that lost every presence at once).
+        room.out = false;
+        room.contested_ms = now | 1;
+        const auto self =
+            std::find(room.room.members.begin(), room.room.members.end(), settings_.id);
+        room.later.assign(self == room.room.members.end() ? self : std::next(self),
+                          room.room.members.end());
+    }
+    if (yield_to_later(room, now)) {
+        return;
+    }
     LobbySnapshot held;
     const ReadOutcome read =
         directory_.read_room(settings_.id, room.room.lobby, room.room.version, &held);
@@ -330,6 +421,12 @@ void DirectoryWorker::follow(Tracked& room, std::uint32_t now) {
         if (read == ReadOutcome::changed || rejoin) {
             if (read == ReadOutcome::changed) {
                 ++lobby_reads_;
+                // Its owner, live, wrote it into the room since (admitted
+                // again, or the room written again after the directory lost
+                // it): it takes part in the succession once more.
+                if (room.out && s.version > room.out_version && has(s.members, settings_.id)) {
+                    room.out = false;
+                }
                 room.room = s;
             }
             if (rejoin) {
@@ -354,9 +451,13 @@ void DirectoryWorker::follow(Tracked& room, std::uint32_t now) {
 
 void DirectoryWorker::succeed(Tracked& room, std::uint32_t now) {
     const std::uint64_t lobby = room.room.lobby;
+    const std::uint64_t self = settings_.id;
+    if (!room.out && !presence_fresh(now)) {
+        return;  // not sure of its own presence: it names nobody until it is
+    }
     std::vector<std::uint64_t> candidates;
     for (std::uint64_t m : room.room.members) {
-        if (!has(room.gone, m)) {
+        if (!has(room.gone, m) && !(m == self && room.out)) {
             candidates.push_back(m);
         }
     }
@@ -367,7 +468,7 @@ void DirectoryWorker::succeed(Tracked& room, std::uint32_t now) {
         e.lobby = lobby;
         post(std::move(e));
     };
-    if (!has(candidates, settings_.id)) {
+    if (candidates.empty() || (!room.out && !has(candidates, self))) {
         gone();
         return;
     }
@@ -375,8 +476,13 @@ void DirectoryWorker::succeed(Tracked& room, std::uint32_t now) {
     if (!alive) {
         return;
     }
+    if (alive->empty()) {
+        gone();
+        return;
+    }
     // The first member in join order whose presence lives, as every member
-    // reckons it from the same list (this member is among them).
+    // reckons it from the same list (this member among them unless it is
+    // out of the succession).
     const std::uint64_t successor = alive->front();
     auto adopt = [&](const LobbySnapshot& s) {
         room.room = s;
@@ -384,21 +490,43 @@ void DirectoryWorker::succeed(Tracked& room, std::uint32_t now) {
         ++lobby_reads_;
         post_changed(s);
     };
-    if (successor == settings_.id) {
+    if (successor == self) {
+        // A later member may hold the room already, having passed this one
+        // over while it was silent: then it is followed, never taken.
+        const std::vector<std::uint64_t> later(alive->begin() + 1, alive->end());
+        const std::vector<Directory::RoomAnswer> rooms =
+            later.empty() ? std::vector<Directory::RoomAnswer>{} : directory_.read_rooms(later);
+        if (!directory_.healthy()) {
+            return;
+        }
+        for (std::size_t i = 0; i < rooms.size(); ++i) {
+            const Directory::RoomAnswer& a = rooms[i];
+            if (a.outcome == ReadOutcome::changed && a.owner_live && a.room.lobby == lobby &&
+                a.room.owner == later[i]) {
+                room.out = true;
+                room.out_version = a.room.version;
+                adopt(a.room);
+                return;
+            }
+        }
         // This member's turn: the room moves under its own account, and
         // any other it hosted goes (one room an account).
         Tracked next = room;
-        next.room.owner = settings_.id;
+        next.room.owner = self;
         next.room.members = *alive;
         ++next.room.version;
         for (auto& [other, tracked] : tracked_) {
-            if (other != lobby && tracked.room.owner == settings_.id) {
-                directory_.drop_room(settings_.id, other);
+            if (other != lobby && tracked.room.owner == self) {
+                directory_.drop_room(self, other);
                 tracked.room.members.clear();
             }
         }
         if (write(next)) {
             adopt(next.room);
+            // Until the others have surely settled, one that passed this
+            // member over meanwhile wins (keep_owned).
+            room.contested_ms = now | 1;
+            room.later = later;
         }
         return;
     }
@@ -409,11 +537,11 @@ void DirectoryWorker::succeed(Tracked& room, std::uint32_t now) {
         adopt(s);
         return;
     }
-    // Its turn: it has a presence's lifetime to take the room before the
-    // others pass over it too.
+    // Its turn: a live successor takes the room within a poll; one that has
+    // not within pass_over_ms is passed over too.
     if (room.waiting_since == 0) {
         room.waiting_since = now | 1;
-    } else if (now - room.waiting_since >= settings_.presence_ttl_ms + 1000) {
+    } else if (now - room.waiting_since >= settings_.pass_over_ms) {
         room.gone.push_back(successor);
         room.waiting_since = 0;
     }
@@ -421,22 +549,11 @@ void DirectoryWorker::succeed(Tracked& room, std::uint32_t now) {
 
 void DirectoryWorker::restore_rooms() {
     for (auto& [lobby, room] : tracked_) {
-        if (room.room.owner != settings_.id) {
-            continue;
-        }
-        // While this owner was away its members may have gone on under a
-        // successor: the room at a member's keys is the room then.
-        bool moved = false;
-        for (const Directory::RoomAnswer& a :
-             directory_.read_rooms(others_than(room.room.members, settings_.id))) {
-            if (a.outcome == ReadOutcome::changed && a.owner_live && a.room.lobby == lobby) {
-                room.room = a.room;
-                post_changed(a.room);
-                moved = true;
-                break;
-            }
-        }
-        if (moved) {
+        // An owner whose presence lived through the outage keeps its room
+        // and writes it again, whatever other accounts' keys claim; one
+        // whose presence may have lapsed looks for a successor first
+        // (keep_owned).
+        if (room.room.owner != settings_.id || room.out) {
             continue;
         }
         DirectoryEvent e;

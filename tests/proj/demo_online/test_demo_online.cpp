@@ -9,20 +9,37 @@
 // every key of the other two's room and presences and calls every function
 // with their keys mid-match: it is refused every time, and the two play
 // their match to the same end with the same presses, the host unchanged and
-// nobody gone.
+// nobody gone. So too when it asks to join the locked room (it is refused
+// at once), writes a room of its own that claims the host's lobby and the
+// directory stalls a moment (the host keeps its own room), or floods the
+// host with signed join and leave requests for 8 s (the host's presence
+// never lapses). A join that gave up while its host was stopped leaves no
+// member behind when the host wakes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/netcheck/netcheck.h"
+#include "platform/online/online.h"
 #include "platform/online/online_ids.h"
+#include "platform/online/redis/online_control.h"
+#include "platform/online/redis/online_datagram.h"
+#include "platform/online/redis/online_directory.h"
+#include "platform/online/redis/online_keys.h"
+#include "platform/online/redis/online_udp.h"
 #include "tests/platform/online/redis/redis_fixture.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/process_runner.h"
@@ -58,13 +75,15 @@ struct Instance {
     qz_test::ScriptLogWatch watch{game, work.path()};
 
     // Logs in as the player user of `account`, whose password the test gave
-    // it when it added the user.
+    // it when it added the user. A guest searches on until it finds the
+    // room, however slowly a loaded machine's host answers.
     bool Start(const redis_test::RedisServer& redis, int account, const std::string& name,
-               bool autoplay = false) {
+               bool autoplay = false, bool guest = false) {
         qz_test::CopyDemoDataTree(work.path());
         return game.Start({qz_test::ProgramPath()},
                           {{"XDG_RUNTIME_DIR", runtime.path()},
                            {"QZ_DEMO_AUTOPLAY", autoplay ? "1" : "0"},
+                           {"QZ_DEMO_SEARCHES", guest ? "0" : "5"},
                            {"SDL_AUDIODRIVER", "dummy"},
                            {"QZ_NO_MESSAGE_BOX", "1"},
                            {"QZ_QUIT_AFTER_FRAMES", std::to_string(qz_test::kEndedByTestFrames)},
@@ -109,7 +128,7 @@ TEST(DemoOnline, OneInstanceHostsAndTheOtherJoinsAndBothFinishTheMatch) {
     ASSERT_TRUE(WaitForLine(host, "online: hosting a room for 4\n", qz_test::kFirstFrameWaitMs))
         << host.watch.GaveUp() << "\n"
         << host.Log();
-    ASSERT_TRUE(guest.Start(redis, 2102, "Bob"));
+    ASSERT_TRUE(guest.Start(redis, 2102, "Bob", false, true));
     ASSERT_TRUE(WaitForLine(host, "online: match starts with 2 players\n"))
         << host.watch.GaveUp() << "\n"
         << host.Log();
@@ -201,7 +220,7 @@ TEST(DemoOnline, APlayerWithAUserOfItsOwnChangesNothingOfAnotherPlayersRoomOrMat
     ASSERT_TRUE(WaitForLine(host, "online: hosting a room for 4\n", qz_test::kFirstFrameWaitMs))
         << host.watch.GaveUp() << "\n"
         << host.Log();
-    ASSERT_TRUE(guest.Start(redis, 2102, "Bob", true));
+    ASSERT_TRUE(guest.Start(redis, 2102, "Bob", true, true));
     ASSERT_TRUE(WaitForLine(host, "online: match starts with 2 players\n"))
         << host.watch.GaveUp() << "\n"
         << host.Log();
@@ -267,6 +286,297 @@ TEST(DemoOnline, APlayerWithAUserOfItsOwnChangesNothingOfAnotherPlayersRoomOrMat
     for (const char* line : {"took over as host", "replaced as host", "new host", " left",
                              "hosts room", "is hosted by member", "games differ"}) {
         EXPECT_EQ(std::string::npos, out.find(line)) << line << " in:\n" << out;
+    }
+}
+
+namespace po = platform::online;
+
+// Player 2103 with a program of its own making: its own directory user and
+// presence, and requests to the host signed as its program's would be.
+struct Outsider {
+    const std::uint64_t id = po::individual_id(2103);
+    const po::KeyPair keys = po::new_key_pair();
+    po::UdpLink socket;
+    std::unique_ptr<po::Directory> directory;
+    std::uint64_t to = 0;
+    po::Registration host;
+    po::DatagramKey tx{};
+    std::uint32_t sequence = 1;
+
+    bool Start(const redis_test::RedisServer& redis, std::uint64_t hostId) {
+        std::string error;
+        if (!socket.open(po::Endpoint{0x7f000001, 0}, &error)) {
+            return false;
+        }
+        directory = redis.Client("player-2103", PlayerPassword(2103));
+        const auto found = directory->lookup(hostId);
+        po::PairKeys pair;
+        if (!found ||
+            directory->register_presence(id, socket.local(), 77, keys.public_key, "Mallory",
+                                         60000) != po::Directory::PresenceResult::registered ||
+            !po::derive_pair_keys(id, keys, hostId, found->key, &pair)) {
+            return false;
+        }
+        to = hostId;
+        host = *found;
+        tx = pair.tx;
+        return true;
+    }
+    void Send(po::ControlKind kind, std::uint64_t lobby) {
+        const auto message = po::encode_control({kind, lobby, 0});
+        std::uint8_t datagram[po::kMaxDatagramSize];
+        const std::size_t n =
+            po::encode_datagram({id, 77, sequence++, true}, {to, host.epoch}, tx, message.data(),
+                                std::uint32_t(message.size()), datagram, sizeof datagram);
+        socket.send(host.endpoint, datagram, n);
+    }
+    // The host's answers so far.
+    std::vector<po::ControlMessage> Answers() {
+        std::vector<po::ControlMessage> out;
+        std::uint8_t bytes[po::kMaxDatagramSize];
+        po::Endpoint from;
+        bool unusable = false;
+        while (std::size_t n = socket.receive(&from, bytes, sizeof bytes, &unusable)) {
+            po::DatagramHeader header;
+            const std::uint8_t* payload = nullptr;
+            std::uint32_t size = 0;
+            if (!unusable && po::decode_datagram(bytes, n, &header, &payload, &size) &&
+                header.control) {
+                if (const auto m = po::decode_control(payload, size)) {
+                    out.push_back(*m);
+                }
+            }
+        }
+        return out;
+    }
+};
+
+// Alice hosts, Bob joins, and their autoplayed match starts; the room's id.
+struct Match {
+    redis_test::RedisServer redis;
+    Instance host, guest;
+    std::unique_ptr<po::Directory> admin;
+    std::uint64_t lobby = 0;
+    const std::uint64_t alice = po::individual_id(2101), bob = po::individual_id(2102);
+
+    void Start() {
+        if (!redis.installed()) {
+            QZ_SKIP_UNLESS_CI("redis-server is not installed");
+        }
+        ASSERT_TRUE(redis.ready()) << "redis-server did not answer PING on " << redis.address();
+        ASSERT_TRUE(PrepareForPlayers(redis));
+        ASSERT_TRUE(host.Start(redis, 2101, "Alice", true));
+        ASSERT_TRUE(WaitForLine(host, "online: hosting a room for 4\n", qz_test::kFirstFrameWaitMs))
+            << host.watch.GaveUp() << "\n"
+            << host.Log();
+        ASSERT_TRUE(guest.Start(redis, 2102, "Bob", true, true));
+        ASSERT_TRUE(WaitForLine(host, "online: match starts with 2 players\n"))
+            << host.watch.GaveUp() << "\n"
+            << host.Log();
+        admin = redis.Client();
+        po::LobbySnapshot room;
+        ASSERT_EQ(po::ReadOutcome::changed, admin->read_room(alice, 0, 0, &room));
+        lobby = room.lobby;
+    }
+    // Both play the match to frame 600 with the same presses, Alice hosting
+    // throughout, nobody gone; both exit cleanly when ended.
+    void ExpectOneMatch() {
+        EXPECT_TRUE(WaitForLine(host, "online: match over at frame")) << host.watch.GaveUp() << "\n"
+                                                                      << host.Log();
+        EXPECT_TRUE(WaitForLine(guest, "online: match over at frame"))
+            << guest.watch.GaveUp() << "\n"
+            << guest.Log();
+        po::LobbySnapshot room;
+        EXPECT_EQ(po::ReadOutcome::changed, admin->read_room(alice, 0, 0, &room));
+        EXPECT_EQ(lobby, room.lobby);
+        EXPECT_EQ((std::vector<std::uint64_t>{alice, bob}), room.members);
+        for (Instance* i : {&host, &guest}) {
+            i->game.Terminate();
+        }
+        for (Instance* i : {&host, &guest}) {
+            const auto status = i->game.Wait(60000);
+            ASSERT_TRUE(status.has_value()) << "the run did not end on SIGTERM";
+            EXPECT_EQ(0, *status) << i->game.Stderr();
+        }
+        const std::string a = host.Log(), b = guest.Log();
+        const std::string out = host.game.Stdout() + guest.game.Stdout();
+        EXPECT_EQ(600, MatchEnd(a)) << a;
+        EXPECT_EQ(MatchEnd(a), MatchEnd(b)) << b;
+        EXPECT_FALSE(Presses(a).empty()) << a;
+        EXPECT_EQ(Presses(a), Presses(b)) << "the two played other presses";
+        for (const char* line : {"took over as host", "replaced as host", "new host", " left",
+                                 "hosts room", "is hosted by member", "games differ"}) {
+            EXPECT_EQ(std::string::npos, out.find(line)) << line << " in:\n" << out;
+        }
+    }
+};
+
+TEST(DemoOnline, APlayerOutsideTheMatchIsRefusedAndItsLookAlikeRoomIsNeverFollowed) {
+    ASSERT_NE(nullptr, std::getenv("DISPLAY")) << "run under xvfb-run";
+    if (!platform::netcheck::is_connected()) {
+        QZ_SKIP_UNLESS_CI("no network interface besides loopback is up: the sign-in waits for one");
+    }
+    Match m;
+    m.Start();
+    if (HasFatalFailure() || IsSkipped()) {
+        return;
+    }
+    Outsider mallory;
+    ASSERT_TRUE(mallory.Start(m.redis, m.alice));
+    // It asks to join the locked room (again every half second, as a
+    // program does, until it hears back or the room lists it): it is
+    // refused at once.
+    std::vector<po::ControlMessage> answers;
+    const auto asked = std::chrono::steady_clock::now();
+    auto last = asked - std::chrono::seconds(1);
+    bool admitted = false;
+    ASSERT_TRUE(m.host.watch.WaitUntil(
+        [&](const std::string&) {
+            if (std::chrono::steady_clock::now() - last >= std::chrono::milliseconds(500)) {
+                last = std::chrono::steady_clock::now();
+                mallory.Send(po::ControlKind::join, m.lobby);
+            }
+            for (const po::ControlMessage& a : mallory.Answers()) {
+                answers.push_back(a);
+            }
+            po::LobbySnapshot room;
+            admitted = m.admin->read_room(m.alice, 0, 0, &room) == po::ReadOutcome::changed &&
+                       std::find(room.members.begin(), room.members.end(), mallory.id) !=
+                           room.members.end();
+            return !answers.empty() || admitted;
+        },
+        "the host's answer to the join"));
+    const auto answeredMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - asked)
+                                .count();
+    ASSERT_FALSE(admitted) << "the outsider was let into the locked room";
+    ASSERT_FALSE(answers.empty());
+    EXPECT_EQ(po::ControlKind::refuse, answers.front().kind);
+    EXPECT_EQ(std::uint32_t(po::kEnterNotAllowed), answers.front().word);
+    EXPECT_LT(answeredMs, 2000);
+    // A room of its own claims the host's lobby, with the host and itself
+    // in it; then the directory stalls long enough for both players to
+    // lose it, and comes back.
+    po::LobbySnapshot claim;
+    claim.lobby = m.lobby;
+    claim.owner = mallory.id;
+    claim.max = 4;
+    claim.version = 1000;
+    claim.members = {mallory.id, m.alice};
+    claim.data = {{"left", "2"}};
+    ASSERT_TRUE(mallory.directory->write_room(claim, 60000));
+    const bool midMatch = m.host.Log().find("online: match over") == std::string::npos;
+    m.redis.Pause(true);
+    const bool lost = WaitForOutput(m.host, "unreachable");
+    m.redis.Pause(false);
+    const bool back = WaitForOutput(m.host, "is back");
+    EXPECT_TRUE(midMatch) << m.host.Log();
+    EXPECT_TRUE(lost) << m.host.game.Stdout();
+    EXPECT_TRUE(back) << m.host.game.Stdout();
+    m.ExpectOneMatch();
+}
+
+TEST(DemoOnline, AFloodOfJoinAndLeaveRequestsAtTheHostChangesNothingOfTheMatch) {
+    ASSERT_NE(nullptr, std::getenv("DISPLAY")) << "run under xvfb-run";
+    if (!platform::netcheck::is_connected()) {
+        QZ_SKIP_UNLESS_CI("no network interface besides loopback is up: the sign-in waits for one");
+    }
+    Match m;
+    m.Start();
+    if (HasFatalFailure() || IsSkipped()) {
+        return;
+    }
+    Outsider mallory;
+    ASSERT_TRUE(mallory.Start(m.redis, m.alice));
+    // Signed requests at about the rate a host reads them (40,000 a second,
+    // 400 every 10 ms), bounded in count and time; the host's presence is
+    // read after every 20,000.
+    constexpr int kRequests = 320000;
+    constexpr int kSeconds = 8;
+    constexpr int kBurst = 400;
+    const auto start = std::chrono::steady_clock::now();
+    auto tick = start;
+    int sent = 0, lapses = 0;
+    while (sent < kRequests &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(kSeconds)) {
+        for (int k = 0; k < kBurst; ++k, ++sent) {
+            mallory.Send(sent % 2 == 0 ? po::ControlKind::join : po::ControlKind::leave, m.lobby);
+        }
+        mallory.Answers();  // its receive buffer stays empty
+        if (sent % 20000 == 0) {
+            const auto alive = m.admin->alive({m.alice});
+            lapses += alive && !alive->front() ? 1 : 0;
+        }
+        tick += std::chrono::milliseconds(10);
+        std::this_thread::sleep_until(tick);
+    }
+    const bool midMatch = m.host.Log().find("online: match over") == std::string::npos;
+    std::printf("%d signed join and leave requests sent in %.1f s\n", sent,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    EXPECT_TRUE(midMatch) << "the flood ended after the match: " << m.host.Log();
+    EXPECT_EQ(0, lapses) << "the host's presence lapsed under the flood";
+    m.ExpectOneMatch();
+}
+
+TEST(DemoOnline, AJoinThatGaveUpWhileTheHostWasStoppedLeavesNoMemberBehind) {
+    ASSERT_NE(nullptr, std::getenv("DISPLAY")) << "run under xvfb-run";
+    if (!platform::netcheck::is_connected()) {
+        QZ_SKIP_UNLESS_CI("no network interface besides loopback is up: the sign-in waits for one");
+    }
+    redis_test::RedisServer redis;
+    if (!redis.installed()) {
+        QZ_SKIP_UNLESS_CI("redis-server is not installed");
+    }
+    ASSERT_TRUE(redis.ready()) << "redis-server did not answer PING on " << redis.address();
+    ASSERT_TRUE(PrepareForPlayers(redis));
+    Instance host, guest;
+    ASSERT_TRUE(host.Start(redis, 2101, "Alice"));
+    ASSERT_TRUE(WaitForLine(host, "online: hosting a room for 4\n", qz_test::kFirstFrameWaitMs))
+        << host.watch.GaveUp() << "\n"
+        << host.Log();
+    std::unique_ptr<po::Directory> admin = redis.Client();
+    const std::uint64_t alice = po::individual_id(2101), bob = po::individual_id(2102);
+    po::LobbySnapshot room;
+    ASSERT_EQ(po::ReadOutcome::changed, admin->read_room(alice, 0, 0, &room));
+    Outsider joiner;
+    ASSERT_TRUE(joiner.Start(redis, alice));
+    // The host stalls; the joiner asks every half second for 4 s, as a
+    // program does, then gives up (and its withdrawal is lost).
+    ::kill(host.game.Pid(), SIGSTOP);
+    for (int i = 0; i < 8; ++i) {
+        joiner.Send(po::ControlKind::join, room.lobby);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ::kill(host.game.Pid(), SIGCONT);
+    // The host wakes and reads the requests that waited for it (it answers
+    // them with offers nobody confirms); then a player who still waits joins.
+    bool offered = false;
+    ASSERT_TRUE(host.watch.WaitUntil(
+        [&](const std::string&) {
+            for (const po::ControlMessage& a : joiner.Answers()) {
+                offered = offered || a.kind == po::ControlKind::offer;
+            }
+            po::LobbySnapshot now;
+            const bool admitted =
+                admin->read_room(alice, 0, 0, &now) == po::ReadOutcome::changed &&
+                std::find(now.members.begin(), now.members.end(), joiner.id) != now.members.end();
+            return offered || admitted;
+        },
+        "the host reading the requests that waited"));
+    ASSERT_TRUE(guest.Start(redis, 2102, "Bob", false, true));
+    ASSERT_TRUE(WaitForLine(guest, "online: joined", qz_test::kFirstFrameWaitMs))
+        << guest.watch.GaveUp() << "\n"
+        << guest.Log();
+    ASSERT_EQ(po::ReadOutcome::changed, admin->read_room(alice, 0, 0, &room));
+    EXPECT_EQ((std::vector<std::uint64_t>{alice, bob}), room.members);
+    EXPECT_TRUE(offered);
+    for (Instance* i : {&host, &guest}) {
+        i->game.Terminate();
+    }
+    for (Instance* i : {&host, &guest}) {
+        const auto status = i->game.Wait(60000);
+        ASSERT_TRUE(status.has_value()) << "the run did not end on SIGTERM";
+        EXPECT_EQ(0, *status) << i->game.Stderr();
     }
 }
 

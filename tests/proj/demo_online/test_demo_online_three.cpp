@@ -2,7 +2,9 @@
 // own and UDP on loopback; in two of the runs one player's process is killed
 // (kill -9) mid-match: the host, or a guest. The players that are left reach
 // game frame 600, log the same presses for every battler and exit with
-// status 0 when the test ends them.
+// status 0 when the test ends them. And the first guest stopped (SIGSTOP)
+// as the host is killed, woken once the third player has taken the room:
+// it follows the room and never takes it, so no two players host it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,7 +34,9 @@ struct Player {
     qz_test::ChildProcess game;
     qz_test::ScriptLogWatch watch{game, work.path()};
 
-    bool Start(const redis_test::RedisServer& redis, int account) {
+    // A guest searches until it finds the room, however slowly a loaded
+    // machine's host answers; the first player opens the room.
+    bool Start(const redis_test::RedisServer& redis, int account, bool guest) {
         qz_test::CopyDemoDataTree(work.path());
         return game.Start({qz_test::ProgramPath()},
                           {{"XDG_RUNTIME_DIR", runtime.path()},
@@ -41,6 +45,7 @@ struct Player {
                            {"QZ_QUIT_AFTER_FRAMES", std::to_string(qz_test::kEndedByTestFrames)},
                            {"QZ_DEMO_PLAYERS", "3"},
                            {"QZ_DEMO_AUTOPLAY", "1"},
+                           {"QZ_DEMO_SEARCHES", guest ? "0" : "5"},
                            {"QZ_ONLINE_DIRECTORY", redis.address()},
                            {"QZ_ONLINE_DIRECTORY_PASSWORD", redis_test::RedisServer::kPassword},
                            {"QZ_ONLINE_ACCOUNT", std::to_string(account)},
@@ -121,22 +126,16 @@ bool PressedFrom(const std::set<std::string>& presses, int battler, int from) {
     return PressedIn(presses, battler, from, 1 << 30);
 }
 
-// victim: -1 none, 0 the host, 2 the last guest.
-void PlayThree(int victim) {
-    SCOPED_TRACE(testing::Message() << "killed player " << victim);
-    redis_test::RedisServer redis;
-    if (!redis.installed()) {
-        QZ_SKIP_UNLESS_CI("redis-server is not installed");
-    }
-    ASSERT_TRUE(redis.ready()) << "redis-server did not answer PING on " << redis.address();
-    Player players[3];
-    ASSERT_TRUE(players[0].Start(redis, 3101));
+// Starts the three (the first hosts, the others join in turn) and waits
+// for their match to start.
+void StartThree(const redis_test::RedisServer& redis, Player (&players)[3]) {
+    ASSERT_TRUE(players[0].Start(redis, 3101, false));
     ASSERT_TRUE(WaitForLog(players[0], std::regex("online: hosting a room for 4\n"),
                            "the host's room", qz_test::kFirstFrameWaitMs))
         << players[0].watch.GaveUp() << "\n"
         << players[0].Log();
     for (int i = 1; i < 3; ++i) {
-        ASSERT_TRUE(players[i].Start(redis, 3101 + i));
+        ASSERT_TRUE(players[i].Start(redis, 3101 + i, true));
         ASSERT_TRUE(WaitForLog(players[i], std::regex("online: joined"), "joining the room",
                                qz_test::kFirstFrameWaitMs))
             << players[i].watch.GaveUp() << "\n"
@@ -148,16 +147,32 @@ void PlayThree(int victim) {
             << p.watch.GaveUp() << "\n"
             << p.Log();
     }
+}
+
+// Waits until `p` has played a press at game frame 150 or later (only the
+// match's press lines count, no other line that names a frame).
+bool WaitForMidMatch(Player& p) {
+    return WaitForLog(
+        p, [](const std::string& log) { return LastPressFrame(log) >= kKillAfterFrame; },
+        "a press at game frame 150 or later");
+}
+
+// victim: -1 none, 0 the host, 2 the last guest.
+void PlayThree(int victim) {
+    SCOPED_TRACE(testing::Message() << "killed player " << victim);
+    redis_test::RedisServer redis;
+    if (!redis.installed()) {
+        QZ_SKIP_UNLESS_CI("redis-server is not installed");
+    }
+    ASSERT_TRUE(redis.ready()) << "redis-server did not answer PING on " << redis.address();
+    Player players[3];
+    StartThree(redis, players);
+    if (testing::Test::HasFatalFailure()) {
+        return;
+    }
     if (victim >= 0) {
-        // Mid-match: once the victim has played a press at game frame 150
-        // or later (only the match's press lines count, no other line that
-        // names a frame).
-        ASSERT_TRUE(WaitForLog(
-            players[victim],
-            [](const std::string& log) { return LastPressFrame(log) >= kKillAfterFrame; },
-            "a press at game frame 150 or later"))
-            << players[victim].watch.GaveUp() << "\n"
-            << players[victim].Log();
+        ASSERT_TRUE(WaitForMidMatch(players[victim])) << players[victim].watch.GaveUp() << "\n"
+                                                      << players[victim].Log();
         ::kill(players[victim].game.Pid(), SIGKILL);
     }
     // Each survivor's match ends at game frame 600; the frames every one of
@@ -258,5 +273,62 @@ INSTANTIATE_TEST_SUITE_P(Kills, DemoOnlineThree, testing::Values(-1, 0, 2),
                                     : i.param == 0 ? std::string("HostKilled")
                                                    : std::string("GuestKilled");
                          });
+
+TEST(DemoOnlineThreeStopped, AFirstGuestStoppedAsTheHostDiesWakesToFollowTheRoomNeverToTakeIt) {
+    ASSERT_NE(nullptr, std::getenv("DISPLAY")) << "run under xvfb-run";
+    if (!platform::netcheck::is_connected()) {
+        QZ_SKIP_UNLESS_CI("no network interface besides loopback is up: the sign-in waits for one");
+    }
+    redis_test::RedisServer redis;
+    if (!redis.installed()) {
+        QZ_SKIP_UNLESS_CI("redis-server is not installed");
+    }
+    ASSERT_TRUE(redis.ready()) << "redis-server did not answer PING on " << redis.address();
+    Player players[3];
+    StartThree(redis, players);
+    if (HasFatalFailure()) {
+        return;
+    }
+    Player &host = players[0], &first = players[1], &third = players[2];
+    ASSERT_TRUE(WaitForMidMatch(host)) << host.watch.GaveUp() << "\n" << host.Log();
+    // The first guest, the host's successor, stalls as the host dies.
+    ::kill(first.game.Pid(), SIGSTOP);
+    const int stoppedAt = LastPressFrame(first.Log());
+    ::kill(host.game.Pid(), SIGKILL);
+    const std::string takes = "online: this program hosts room 3101 now\n";
+    const bool passed_over = third.watch.WaitUntil(
+        [&](const std::string&) { return third.game.Stdout().find(takes) != std::string::npos; },
+        "the third player taking the room");
+    ::kill(first.game.Pid(), SIGCONT);
+    ASSERT_TRUE(passed_over) << third.watch.GaveUp() << "\n" << third.game.Stdout();
+    // The third plays the match to its end; the first, woken, follows the
+    // room to the third and ends its match however its game ends it.
+    ASSERT_TRUE(WaitForLog(third, kMatchOver, "the third's match end"))
+        << third.watch.GaveUp() << "\n"
+        << third.Log();
+    ASSERT_TRUE(WaitForLog(first, kMatchOver, "the first's match end"))
+        << first.watch.GaveUp() << "\n"
+        << first.Log();
+    for (Player* p : {&first, &third}) {
+        p->game.Terminate();
+    }
+    for (Player* p : {&first, &third}) {
+        const std::optional<int> status = p->game.Wait(30000);
+        ASSERT_TRUE(status.has_value()) << "a survivor did not end on SIGTERM";
+        EXPECT_EQ(0, *status) << p->game.Stderr();
+    }
+    host.game.Wait(30000);
+    const std::string firstOut = first.game.Stdout(), thirdOut = third.game.Stdout();
+    EXPECT_EQ(kMatchEnd, MatchOverFrame(third.Log())) << third.Log();
+    EXPECT_EQ(std::string::npos, firstOut.find("this program hosts room")) << firstOut;
+    const std::string thirdId = std::to_string((0x0110000100000000ull) + 3103);
+    EXPECT_NE(std::string::npos,
+              firstOut.find("online: room 3101 is hosted by member " + thirdId + " now\n"))
+        << firstOut;
+    EXPECT_EQ(std::string::npos, thirdOut.find("the players' games differ")) << thirdOut;
+    EXPECT_EQ(std::string::npos, thirdOut.find("replaced as host")) << thirdOut;
+    // Up to its stop the first played what the third did.
+    EXPECT_EQ(Presses(third.Log(), stoppedAt + 1), Presses(first.Log(), stoppedAt + 1));
+}
 
 }  // namespace

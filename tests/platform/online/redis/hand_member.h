@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/online/online_ids.h"
 #include "platform/online/redis/online_control.h"
@@ -56,14 +58,66 @@ struct HandMember {
                                 text.data(), std::uint32_t(text.size()), datagram, sizeof datagram);
         ASSERT_TRUE(from.send(to.endpoint(), datagram, n));
     }
-    // Asks `owner` to admit this member to its room, as a member's program
-    // does, with datagram number `sequence` (later ones must be higher).
+    // Sends `owner` a request about its room, as a member's program does,
+    // with datagram number `sequence` (later ones must be higher).
     void Knock(po::NetworkedBackend& owner, std::uint64_t lobby, std::uint32_t sequence,
-               po::ControlKind kind = po::ControlKind::join) {
-        const auto message = po::encode_control({kind, lobby});
+               po::ControlKind kind = po::ControlKind::join, std::uint32_t word = 0) {
+        const auto message = po::encode_control({kind, lobby, word});
         Send(owner, home, kEpoch, sequence,
              std::string(reinterpret_cast<const char*>(message.data()), message.size()),
              KeyFor(owner), true);
+    }
+    // The owner's answers to this member's requests that reached its home
+    // socket so far.
+    std::vector<po::ControlMessage> Answers() {
+        std::vector<po::ControlMessage> out;
+        std::uint8_t bytes[po::kMaxDatagramSize];
+        po::Endpoint from;
+        bool unusable = false;
+        while (std::size_t n = home.receive(&from, bytes, sizeof bytes, &unusable)) {
+            po::DatagramHeader header;
+            const std::uint8_t* payload = nullptr;
+            std::uint32_t size = 0;
+            if (!unusable && po::decode_datagram(bytes, n, &header, &payload, &size) &&
+                header.control) {
+                if (const auto m = po::decode_control(payload, size)) {
+                    out.push_back(*m);
+                }
+            }
+        }
+        return out;
+    }
+    // Asks `owner` to join its room (datagram `sequence`) and waits for its
+    // answer running `frame`: an offer, or a refusal (with its word).
+    po::ControlMessage Ask(po::NetworkedBackend& owner, std::uint64_t lobby, std::uint32_t sequence,
+                           const std::function<void()>& frame) {
+        Knock(owner, lobby, sequence);
+        po::ControlMessage answer{po::ControlKind::join, 0, 0};
+        RunUntil(
+            frame,
+            [&] {
+                for (const po::ControlMessage& m : Answers()) {
+                    if (m.lobby == lobby &&
+                        (m.kind == po::ControlKind::offer || m.kind == po::ControlKind::refuse)) {
+                        answer = m;
+                    }
+                }
+                return answer.lobby != 0;
+            },
+            kWaitMs);
+        return answer;
+    }
+    // Joins `owner`'s room as a member's program does: asks (datagram
+    // `sequence`) and confirms the offer (datagram `sequence` + 1). The
+    // owner's answer: offer when it was confirmed, refuse when the owner
+    // refused.
+    po::ControlMessage Join(po::NetworkedBackend& owner, std::uint64_t lobby,
+                            std::uint32_t sequence, const std::function<void()>& frame) {
+        const po::ControlMessage answer = Ask(owner, lobby, sequence, frame);
+        if (answer.kind == po::ControlKind::offer) {
+            Knock(owner, lobby, sequence + 1, po::ControlKind::confirm, answer.word);
+        }
+        return answer;
     }
 };
 

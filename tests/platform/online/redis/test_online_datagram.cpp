@@ -3,7 +3,8 @@
 // malformed datagrams, a wrong or missing code, senders without a known key,
 // foreign sources, other sessions, replayed and stale sequence numbers are
 // dropped; a frame's checks and the datagrams waiting for a key are shared
-// out over their sources; the payload is the game's bytes as sent.
+// out over their sources; the payload is the game's bytes as sent; the
+// requests to a room's owner decode as encoded and nothing else does.
 #include "platform/online/redis/online_datagram.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/online/online_ids.h"
+#include "platform/online/redis/online_control.h"
 
 namespace {
 
@@ -448,6 +450,40 @@ TEST(ReplayWindowVerdicts, EachNumberGetsItsVerdict) {
     for (const Step& s : steps) {
         EXPECT_EQ(int(s.expected), int(w.take(s.sequence))) << "sequence " << s.sequence;
     }
+}
+
+TEST(ControlMessages, EachKindDecodesAsEncodedAndOtherSizesOrKindsAreRefused) {
+    const std::uint64_t lobby = lobby_id(7, 3);
+    struct Case {
+        ControlKind kind;
+        std::uint32_t word;
+        std::size_t size;  // a join or a leave carries no word
+    } cases[] = {{ControlKind::join, 0, 9},
+                 {ControlKind::leave, 0, 9},
+                 {ControlKind::offer, 0xA1B2C3D4u, 13},
+                 {ControlKind::confirm, 0xA1B2C3D4u, 13},
+                 {ControlKind::refuse, 3, 13}};
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> bytes = encode_control({c.kind, lobby, c.word});
+        ASSERT_EQ(c.size, bytes.size()) << int(c.kind);
+        const auto m = decode_control(bytes.data(), std::uint32_t(bytes.size()));
+        ASSERT_TRUE(m.has_value()) << int(c.kind);
+        EXPECT_EQ(c.kind, m->kind);
+        EXPECT_EQ(lobby, m->lobby);
+        EXPECT_EQ(c.word, m->word);
+        // One byte short or long, or the other size, is refused.
+        std::vector<std::uint8_t> longer = bytes;
+        longer.push_back(0);
+        EXPECT_FALSE(decode_control(bytes.data(), std::uint32_t(bytes.size() - 1)));
+        EXPECT_FALSE(decode_control(longer.data(), std::uint32_t(longer.size())));
+    }
+    std::vector<std::uint8_t> bad = encode_control({ControlKind::join, lobby, 0});
+    for (std::uint8_t kind : {0, 6, 255}) {
+        bad[0] = kind;
+        EXPECT_FALSE(decode_control(bad.data(), std::uint32_t(bad.size()))) << int(kind);
+    }
+    bad = encode_control({ControlKind::join, individual_id(7), 0});  // not a lobby id
+    EXPECT_FALSE(decode_control(bad.data(), std::uint32_t(bad.size())));
 }
 
 }  // namespace

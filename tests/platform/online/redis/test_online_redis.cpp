@@ -183,8 +183,8 @@ TEST(OnlineRedis, ForgedForeignAndReplayedDatagramsAreDroppedAndRealTrafficIsTak
     ASSERT_TRUE(RunUntil(
         frame, [&] { return response != 0; }, kWaitMs));
     // The hand member asks the owner in, as a member's program does: its
-    // first datagram to the owner.
-    peer.Knock(platform, lobby, 1);
+    // first datagrams to the owner (numbers 1 and 2).
+    ASSERT_EQ(ControlKind::offer, peer.Join(platform, lobby, 1, frame).kind);
     ASSERT_TRUE(RunUntil(
         frame,
         [&] {
@@ -195,15 +195,15 @@ TEST(OnlineRedis, ForgedForeignAndReplayedDatagramsAreDroppedAndRealTrafficIsTak
     ASSERT_TRUE(platform.accept_p2p_session(peer.id));  // reads its key from the directory
     ASSERT_TRUE(other.accept_p2p_session(peer.id));
     const std::uint32_t e = HandMember::kEpoch;
-    peer.Send(platform, peer.home, e, 2, "genuine");
-    peer.Send(platform, peer.home, e, 2, "replayed");
+    peer.Send(platform, peer.home, e, 3, "genuine");
+    peer.Send(platform, peer.home, e, 3, "replayed");
     // What an attacker who knows the id and session but not the key sends
     // from the member's own address: it must not freeze the later traffic.
     peer.Send(platform, peer.home, e, 0xFFFFFFFF, "forged", new_key_pair().secret);
-    peer.Send(platform, peer.intruder, e, 3, "foreign address");
-    peer.Send(platform, peer.home, e + 1, 4, "other session");
-    peer.Send(platform, peer.home, e, 5, "next");
-    peer.Send(platform, peer.home, e, 6, "and the next");
+    peer.Send(platform, peer.intruder, e, 4, "foreign address");
+    peer.Send(platform, peer.home, e + 1, 5, "other session");
+    peer.Send(platform, peer.home, e, 6, "next");
+    peer.Send(platform, peer.home, e, 7, "and the next");
 
     std::vector<std::string> got;
     ASSERT_TRUE(RunUntil(
@@ -249,8 +249,8 @@ TEST(OnlineRedis, ForgedForeignAndReplayedDatagramsAreDroppedAndRealTrafficIsTak
             ++forged[t.to];
         }
     }
-    peer.Send(platform, peer.home, e, 7, "still genuine");
-    peer.Send(other, peer.home, e, 8, "genuine too");
+    peer.Send(platform, peer.home, e, 8, "still genuine");
+    peer.Send(other, peer.home, e, 9, "genuine too");
     std::vector<std::string> at_other;
     got.clear();
     ASSERT_TRUE(RunUntil(

@@ -2,10 +2,14 @@
 // many made-up sources flood its host; a member under thousands of garbage
 // datagrams a frame still gets every real packet; a session is refused to a
 // stranger and accepted from a lobby member (and, by a host, from a
-// searcher); a system that grants a smaller receive buffer is named once.
+// searcher); a system that grants a smaller receive buffer is named once; a
+// flood of signed join and leave requests at a room's owner costs its
+// sender: a few room writes a second, the owner's presence kept fresh; the
+// orders waiting for a stalled directory are bounded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -17,6 +21,7 @@
 #include "platform/online/redis/online_keys.h"
 #include "platform/online/redis/online_redis.h"
 #include "platform/online/redis/online_udp.h"
+#include "tests/platform/online/redis/hand_member.h"
 #include "tests/platform/online/redis/online_pair.h"
 #include "tests/platform/online/redis/redis_fixture.h"
 #include "tests/support/test_seed.h"
@@ -26,9 +31,11 @@ namespace {
 using namespace platform::online;
 using redis_test::Count;
 using redis_test::FramesUntil;
+using redis_test::kWaitMs;
 using redis_test::Member;
 using redis_test::OnlinePair;
 using redis_test::RedisServer;
+using redis_test::RunUntil;
 
 // Accepts every session request as the game's platform layer does, and
 // keeps what the backend answered.
@@ -332,6 +339,112 @@ TEST(OnlineRedisFloods, ASmallerReceiveBufferThanAskedIsNamedOnce) {
                                 std::to_string(platform.receive_buffer() / 1024) + " KiB"))
         << out;
     EXPECT_EQ(1, Count(out, "net.core.rmem_max")) << out;
+}
+
+TEST(OnlineRedisFloods, AFloodOfJoinAndLeaveRequestsCostsItsSenderNotTheRoomOrThePresence) {
+    RedisServer redis;
+    REDIS_TEST_REQUIRE(redis);
+    NetworkConfig host_config = Member(redis, 1);
+    host_config.presence_ttl_ms = 3000;  // refreshed every second
+    OnlinePair pair(host_config, Member(redis, 2));
+    ASSERT_TRUE(pair.Meet());
+    std::unique_ptr<Directory> admin = redis.Client();
+    LobbySnapshot before;
+    ASSERT_EQ(ReadOutcome::changed, admin->read_room(pair.host.own_id(), 0, 0, &before));
+    // A player with a presence of its own asks in and out as fast as it
+    // can, and confirms every offer it gets, while the two play.
+    redis_test::HandMember attacker(redis, 3);
+    constexpr int kFrames = 300, kPerFrame = 100;
+    std::uint32_t sequence = 1;
+    std::uint32_t oldest_presence_ms = 0;
+    int confirmed = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int f = 0; f < kFrames; ++f) {
+        for (int k = 0; k < kPerFrame; ++k) {
+            attacker.Knock(pair.host, pair.lobby, sequence++,
+                           k % 2 == 0 ? ControlKind::join : ControlKind::leave);
+        }
+        for (const ControlMessage& m : attacker.Answers()) {
+            if (m.kind == ControlKind::offer) {
+                attacker.Knock(pair.host, pair.lobby, sequence++, ControlKind::confirm, m.word);
+                ++confirmed;
+            }
+        }
+        pair.Trade();
+        oldest_presence_ms = std::max(oldest_presence_ms, pair.host.presence_age_ms());
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The last of the flood is taken, and the owner's worker has carried out
+    // what came of it: the room read back settles.
+    LobbySnapshot after;
+    ASSERT_TRUE(RunUntil(
+        [&] { pair.Trade(); },
+        [&] {
+            LobbySnapshot again;
+            return admin->read_room(pair.host.own_id(), 0, 0, &after) == ReadOutcome::changed &&
+                   admin->read_room(pair.host.own_id(), 0, 0, &again) == ReadOutcome::changed &&
+                   again.version == after.version && pair.at_member.size() >= 2;
+        },
+        kWaitMs));
+    const std::uint64_t writes = after.version - before.version;
+    std::printf(
+        "%d requests in %.1f s (%d confirmed offers): %llu room writes, %llu dropped; "
+        "oldest presence %u ms\n",
+        kFrames * kPerFrame, seconds, confirmed, static_cast<unsigned long long>(writes),
+        static_cast<unsigned long long>(pair.host.dropped_requests()), oldest_presence_ms);
+    // Each sender's requests are a few a second, and each room change at
+    // most one write.
+    const double allowed =
+        NetworkedBackend::kControlBurst + NetworkedBackend::kControlPerSecond * (seconds + 1);
+    EXPECT_LE(double(writes), allowed);
+    EXPECT_GT(pair.host.dropped_requests(), std::uint64_t(kFrames * kPerFrame / 2));
+    EXPECT_LT(oldest_presence_ms, host_config.presence_ttl_ms * 2 / 3);
+    // The match's packets went on both ways.
+    EXPECT_GE(pair.at_host.size(), std::size_t(kFrames * 9 / 10));
+    EXPECT_GE(pair.at_member.size(), std::size_t(kFrames * 9 / 10));
+    EXPECT_EQ(pair.member.own_id(), pair.host.get_lobby_member_by_index(pair.lobby, 1));
+}
+
+TEST(OnlineRedisFloods, OrdersWaitingForAStalledDirectoryAreBoundedAndNoneTakenIsLost) {
+    RedisServer redis;
+    REDIS_TEST_REQUIRE(redis);
+    NetworkedBackend owner(Member(redis, 1));
+    ASSERT_TRUE(owner.init());
+    const std::uint64_t lobby = redis_test::CreateRoom(owner, [&] { owner.run_callbacks(); });
+    ASSERT_NE(0u, lobby);
+    // The directory stalls: the worker waits on its next call while the
+    // game goes on changing its room's data as fast as it can.
+    redis.Pause(true);
+    std::string last;
+    int taken = 0;
+    bool refused = false;
+    RunUntil(
+        [&] {
+            for (int i = 0; i < 256 && !refused; ++i) {
+                const std::string value = std::to_string(taken);
+                if (owner.set_lobby_data(lobby, "n", value.c_str())) {
+                    last = value;
+                    ++taken;
+                } else {
+                    refused = true;
+                }
+            }
+        },
+        [&] { return refused; }, kWaitMs);
+    redis.Pause(false);
+    ASSERT_TRUE(refused) << taken << " orders taken, none refused";
+    EXPECT_EQ(last, owner.get_lobby_data(lobby, "n")) << "a refused change stays out of the copy";
+    // Every change taken reaches the directory once it answers again.
+    std::unique_ptr<Directory> admin = redis.Client();
+    EXPECT_TRUE(RunUntil([&] { owner.run_callbacks(); },
+                         [&] {
+                             LobbySnapshot room;
+                             return admin->read_room(owner.own_id(), 0, 0, &room) ==
+                                        ReadOutcome::changed &&
+                                    room.data["n"] == last;
+                         },
+                         kWaitMs));
 }
 
 }  // namespace

@@ -398,7 +398,8 @@ TEST(OnlineRedisIdentity, AnAccountTakenOverInARoomKeepsItsLinksUntilItLeavesThe
     UdpLink& peer_socket = hand.home;
     const std::uint64_t peer = hand.id;
     std::unique_ptr<Directory> admin = redis.Client();
-    hand.Knock(platform, lobby, 1);
+    ASSERT_EQ(ControlKind::offer,
+              hand.Join(platform, lobby, 1, [&] { platform.run_callbacks(); }).kind);
     auto arrived = [&] {
         std::uint8_t buffer[kMaxDatagramSize];
         Endpoint from;
