@@ -380,6 +380,10 @@ std::string TrapBalance(const std::vector<ScriptInstruction>& code) {
             }
         } else if ((i.op == kReturn || i.op == kTailCall) && d != 0) {
             return "instruction " + std::to_string(k) + ": returns with a handler set";
+        } else if (i.op == kYield && d != 0) {
+            // A foreach over the generator then leaves the VM's handler count
+            // off, which fails the same assertion when its caller returns.
+            return "instruction " + std::to_string(k) + ": yields with a handler set";
         }
         for (std::int64_t next : Successors(code, static_cast<std::int64_t>(k)).next) {
             if (!reach(next, after)) {
