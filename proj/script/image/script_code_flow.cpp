@@ -6,7 +6,6 @@
 #include "proj/script/image/script_code_flow.h"
 
 #include <algorithm>
-#include <bit>
 #include <deque>
 #include <optional>
 
@@ -192,33 +191,38 @@ Facts Transfer(const ScriptInstruction& i, const Facts& in,
     return out;
 }
 
-// Where an exception raised at each instruction may land: the handlers that
-// may be set while it runs, told apart for up to 64 PUSHTRAPs a function.
+// Where an exception raised at each instruction may land: per handler depth,
+// the PUSHTRAP whose handler is set there. The compiler nests handlers as the
+// source nests try blocks, so every path agrees on which handler each depth
+// holds, however many handlers the function has.
 struct HandlerCover {
-    std::vector<std::int64_t> handler;    // by PUSHTRAP, in code order
-    std::vector<std::uint64_t> covering;  // by instruction, one bit per PUSHTRAP
+    std::vector<std::int64_t> handler;             // by PUSHTRAP, in code order
+    std::vector<std::vector<std::int32_t>> level;  // by instruction: PUSHTRAP per depth
 };
 
-// Nothing for a function with more handlers (or so many that the levels
-// would take too much memory): then every handler takes what any
-// instruction may leave open.
+// Nothing when paths disagree on a handler (no compiler writes that), or the
+// handlers nest so deep or the function is so long that the depths would take
+// too much memory: then every handler takes what any instruction may leave
+// open.
 std::optional<HandlerCover> HandlersCovering(const std::vector<ScriptInstruction>& code) {
-    using Levels = std::vector<std::uint64_t>;  // one mask per handler depth
+    constexpr std::size_t kMaxDepth = 64;
+    constexpr std::size_t kMaxLevels = std::size_t{1} << 22;  // over all instructions
+    using Levels = std::vector<std::int32_t>;
     const std::size_t n = code.size();
     HandlerCover cover;
-    std::vector<int> ordinal(n, -1);
+    std::vector<std::int32_t> ordinal(n, -1);
     for (std::size_t k = 0; k < n; ++k) {
         if (code[k].op == kPushTrap) {
-            ordinal[k] = static_cast<int>(cover.handler.size());
+            ordinal[k] = static_cast<std::int32_t>(cover.handler.size());
             cover.handler.push_back(static_cast<std::int64_t>(k) + 1 + code[k].arg1);
         }
     }
-    if (cover.handler.size() > 64 || n * cover.handler.size() > (std::size_t{1} << 22)) {
-        return std::nullopt;
-    }
-    std::vector<Levels> at(n);
+    std::vector<Levels>& at = cover.level;
+    at.assign(n, {});
     std::vector<bool> reached(n, false);
     std::deque<std::size_t> work;
+    std::size_t levelsHeld = 0;
+    bool giveUp = false;
     auto reach = [&](std::int64_t target, const Levels& levels) {
         if (target < 0 || target >= static_cast<std::int64_t>(n)) {
             return;  // the jump checks refuse these
@@ -227,22 +231,17 @@ std::optional<HandlerCover> HandlersCovering(const std::vector<ScriptInstruction
         if (!reached[t]) {
             reached[t] = true;
             at[t] = levels;
+            levelsHeld += levels.size();
+            giveUp = giveUp || levels.size() > kMaxDepth || levelsHeld > kMaxLevels;
             work.push_back(t);
             return;
         }
-        // The balance check made every path agree on the depth.
-        bool grew = false;
-        for (std::size_t level = 0; level < std::min(levels.size(), at[t].size()); ++level) {
-            const std::uint64_t met = at[t][level] | levels[level];
-            grew = grew || met != at[t][level];
-            at[t][level] = met;
-        }
-        if (grew) {
-            work.push_back(t);
-        }
+        // The balance check made every path agree on the depth; the
+        // handlers at each depth must agree too.
+        giveUp = giveUp || at[t] != levels;
     };
     reach(0, {});
-    while (!work.empty()) {
+    while (!work.empty() && !giveUp) {
         const std::size_t k = work.front();
         work.pop_front();
         const ScriptInstruction& i = code[k];
@@ -250,7 +249,7 @@ std::optional<HandlerCover> HandlersCovering(const std::vector<ScriptInstruction
         if (i.op == kPushTrap) {
             // A caught exception lands with its trap removed.
             reach(cover.handler[static_cast<std::size_t>(ordinal[k])], levels);
-            levels.push_back(std::uint64_t{1} << ordinal[k]);
+            levels.push_back(ordinal[k]);
         } else if (i.op == kPopTrap) {
             levels.resize(levels.size() - std::min<std::size_t>(levels.size(), i.arg0));
         }
@@ -258,11 +257,8 @@ std::optional<HandlerCover> HandlersCovering(const std::vector<ScriptInstruction
             reach(next, levels);
         }
     }
-    cover.covering.assign(n, 0);
-    for (std::size_t k = 0; k < n; ++k) {
-        for (std::uint64_t level : at[k]) {
-            cover.covering[k] |= level;
-        }
+    if (giveUp) {
+        return std::nullopt;
     }
     return cover;
 }
@@ -327,8 +323,8 @@ std::int64_t FindAppendToNonArray(const std::vector<ScriptInstruction>& code,
             merge(static_cast<std::int64_t>(k) + 1 + i.arg1, thrown);
         }
         if (cover) {
-            for (std::uint64_t bits = cover->covering[k]; bits != 0; bits &= bits - 1) {
-                merge(cover->handler[static_cast<std::size_t>(std::countr_zero(bits))], thrown);
+            for (std::int32_t trap : cover->level[k]) {
+                merge(cover->handler[static_cast<std::size_t>(trap)], thrown);
             }
         } else if ((openAnywhere | thrown.open) != openAnywhere) {
             openAnywhere |= thrown.open;
@@ -384,6 +380,10 @@ std::string TrapBalance(const std::vector<ScriptInstruction>& code) {
             }
         } else if ((i.op == kReturn || i.op == kTailCall) && d != 0) {
             return "instruction " + std::to_string(k) + ": returns with a handler set";
+        } else if (i.op == kYield && d != 0) {
+            // A foreach over the generator then leaves the VM's handler count
+            // off, which fails the same assertion when its caller returns.
+            return "instruction " + std::to_string(k) + ": yields with a handler set";
         }
         for (std::int64_t next : Successors(code, static_cast<std::int64_t>(k)).next) {
             if (!reach(next, after)) {

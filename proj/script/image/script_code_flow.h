@@ -1,8 +1,8 @@
 // Checks along a function's control flow, for what the VM trusts without
 // looking: an APPENDARRAY's slot holds an array (the compiler only appends
 // to the array literal it just made), exception handlers are set and removed
-// in balance (a return with a handler still set fails an assertion inside
-// the VM), and only a generator yields. The array pass tracks the slots
+// in balance (a return or a yield with a handler still set fails an
+// assertion inside the VM), and only a generator yields. The array pass tracks the slots
 // written by "new array" and not overwritten since on every path, and the
 // slots a nested function may write through an outer that is still open
 // (from the CLOSURE that captured the slot until a CLOSE at or below it):

@@ -23,13 +23,24 @@ using script_test::Instruction;
 
 constexpr const char* kRefusal = "appends to a slot that may not hold an array";
 
-// Past 64 handlers a function's handlers are no longer told apart.
+// More handlers than one 64-bit mask tells apart.
 std::string ManyHandlers() {
     std::string out;
     for (int i = 0; i < 70; ++i) {
         out += "try { ::n <- 1 } catch (e) {}";
     }
     return out;
+}
+
+// `body` inside handlers nested deeper than the check follows one by one
+// (then every handler takes what any instruction leaves open).
+std::string DeepInHandlers(const std::string& body) {
+    std::string out;
+    for (int i = 0; i < 65; ++i) {
+        out = "try {" + out;
+        out += "} catch (e) {}";
+    }
+    return out.insert(65 * 5, body);
 }
 
 // Runs a checked image in a fresh VM and gives the root's "r" as text (or
@@ -108,9 +119,18 @@ TEST(ScriptImageCaptures, ArrayLiteralsInCapturedSlotsLoadAndRun) {
              "local f = null; try { local pad = 0; local x = [1]; f = @() x.len(); throw 2 }"
              "catch (e) { local y = [f(), e]; ::r <- y[0] + y[1] }",
          "2"},
+        {DeepInHandlers(
+             "local f = null; try { local pad = 0; local x = [1]; f = @() x.len(); throw 2 }"
+             "catch (e) { local y = [f(), e]; ::r <- y[0] + y[1] }"),
+         "2"},
         // A closed scope's writing capture: the slot is free again.
         {"local y = 0; { local x = 1; local set = function(v) { x = v; return 0 }; y = set(2) }"
          "local z = [y + 1, (@() 4)(), 3]; ::r <- z[1];",
+         "4"},
+        // The same past 64 handlers in the function: a handler set after the
+        // scope closed does not take its capture.
+        {"local y = 0; { local x = 1; local set = function(v) { x = v; return 0 }; y = set(2) }" +
+             ManyHandlers() + "local z = [y + 1, (@() 4)(), 3]; ::r <- z[1];",
          "4"},
     };
     for (const Case& c : cases) {
@@ -142,6 +162,10 @@ TEST(ScriptImageCaptures, CompiledImagesWhoseOpenOuterReachesAnAppendAreRefused)
             "local f = null;"
             "try { local pad = 0; local x = 1; f = function(v) { x = v; return 0 }; throw 0 }"
             "catch (e) { local y = [f(5), 1, 2] }",
+        DeepInHandlers(
+            "local f = null;"
+            "try { local pad = 0; local x = 1; f = function(v) { x = v; return 0 }; throw 0 }"
+            "catch (e) { local y = [f(5), 1, 2] }"),
     };
     for (const std::string& source : sources) {
         SCOPED_TRACE(source);

@@ -118,6 +118,41 @@ TEST(ScriptImageVerifier, DemoImagesPass) {
     }
 }
 
+// The compiler writes a yield inside a try block as it stands; a foreach
+// over such a generator leaves the VM's handler count off, and the
+// interpreter aborts on an assertion once the caller returns.
+TEST(ScriptImageVerifier, YieldsWithAHandlerSetAreRefused) {
+    struct Case {
+        const char* source;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"function G() { try { yield 1 } catch (e) {} } foreach (g in G()) ::z <- g;", true},
+        {"function G() { while (true) { try { ::n <- 1; yield ::n } catch (e) { return } } }",
+         true},
+        {"function G() { try { ::n <- 1 } catch (e) {} yield 1 } foreach (g in G()) ::z <- g;",
+         false},
+        {"function G() { yield 1; yield 2 } try { foreach (g in G()) ::z <- g } catch (e) {}",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        for (bool debugInfo : {false, true}) {
+            const Bytes image = CompileImage(c.source, debugInfo);
+            ASSERT_FALSE(image.empty());
+            const auto checked = VerifyScriptImage(image.data(), image.size());
+            if (c.refused) {
+                EXPECT_FALSE(checked.ok);
+                EXPECT_NE(std::string::npos, checked.error.find("yields with a handler set"))
+                    << checked.error;
+            } else {
+                ASSERT_TRUE(checked.ok) << checked.error;
+                EXPECT_TRUE(VmReads(checked.bytes));
+            }
+        }
+    }
+}
+
 TEST(ScriptImageVerifier, EveryTruncationIsRefused) {
     const Bytes image = CompileImage(kSource);
     const auto whole = VerifyScriptImage(image.data(), image.size());
