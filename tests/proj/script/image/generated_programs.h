@@ -87,24 +87,10 @@ private:
 
     // What the image prints in the script VM, the error it raised last.
     std::string RunImage(const Bytes& bytes) {
-        struct Reader {
-            const Bytes* bytes;
-            std::size_t at = 0;
-            static SQInteger Read(SQUserPointer user, SQUserPointer dest, SQInteger size) {
-                auto* r = static_cast<Reader*>(user);
-                const std::size_t n = std::min<std::size_t>(size, r->bytes->size() - r->at);
-                if (n == 0) {
-                    return -1;
-                }
-                std::memcpy(dest, r->bytes->data() + r->at, n);
-                r->at += n;
-                return SQInteger(n);
-            }
-        } reader{&bytes};
         Printed().clear();
         sq_setprintfunc(v, &Print, &Print);
         const SQInteger top = sq_gettop(v);
-        if (SQ_FAILED(sq_readclosure(v, &Reader::Read, &reader))) {
+        if (!script_test::ReadImage(v, bytes)) {
             return "the VM does not read the image";
         }
         sq_pushroottable(v);

@@ -46,23 +46,9 @@ std::string DeepInHandlers(const std::string& body) {
 // Runs a checked image in a fresh VM and gives the root's "r" as text (or
 // the error the run raised).
 std::string RunForR(const Bytes& image) {
-    struct Reader {
-        const Bytes* bytes;
-        std::size_t at = 0;
-        static SQInteger Read(SQUserPointer user, SQUserPointer dest, SQInteger size) {
-            auto* r = static_cast<Reader*>(user);
-            const std::size_t n = std::min<std::size_t>(size, r->bytes->size() - r->at);
-            if (n == 0) {
-                return -1;
-            }
-            std::memcpy(dest, r->bytes->data() + r->at, n);
-            r->at += n;
-            return SQInteger(n);
-        }
-    } reader{&image};
     HSQUIRRELVM v = sq_open(256);
     std::string result = "not read";
-    if (SQ_SUCCEEDED(sq_readclosure(v, &Reader::Read, &reader))) {
+    if (script_test::ReadImage(v, image)) {
         sq_pushroottable(v);
         if (SQ_SUCCEEDED(sq_call(v, 1, SQFalse, SQFalse))) {
             sq_pushroottable(v);

@@ -33,22 +33,8 @@ using script_test::PutLe;
 
 // The VM reads what the walk passed (a null VM error means it read it).
 bool VmReads(const Bytes& image) {
-    struct Reader {
-        const Bytes* bytes;
-        std::size_t at = 0;
-        static SQInteger Read(SQUserPointer user, SQUserPointer dest, SQInteger size) {
-            auto* r = static_cast<Reader*>(user);
-            const std::size_t n = std::min<std::size_t>(size, r->bytes->size() - r->at);
-            if (n == 0) {
-                return -1;
-            }
-            std::memcpy(dest, r->bytes->data() + r->at, n);
-            r->at += n;
-            return SQInteger(n);
-        }
-    } reader{&image};
     HSQUIRRELVM v = sq_open(256);
-    const bool ok = SQ_SUCCEEDED(sq_readclosure(v, &Reader::Read, &reader));
+    const bool ok = script_test::ReadImage(v, image);
     sq_close(v);
     return ok;
 }
