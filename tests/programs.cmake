@@ -24,6 +24,9 @@ qz_test_program(test_platform_online LABELS online tsan TIMEOUT 300
 qz_test_program(test_platform_online_redis LABELS online tsan TIMEOUT 300)
 qz_test_program(test_proj_demo_online LABELS online program RESOURCE_LOCK program_window
   RUN_SERIAL TIMEOUT 300)
+qz_test_program(test_proj_demo_online_succession LABELS online program
+  RESOURCE_LOCK program_window RUN_SERIAL TIMEOUT 300
+  FILES proj/demo_online/test_demo_online_succession.cpp)
 qz_test_program(test_proj_lobby LABELS online TIMEOUT 300)
 qz_test_program(test_proj_lobby_e2e LABELS online TIMEOUT 300)
 qz_test_program(test_proj_network_lobby LABELS online TIMEOUT 300)

@@ -21,7 +21,7 @@
 -- Every function but vk_version answers {result, repairs}: repairs names each
 -- key it found unreadable and replaced, so the caller can say so once.
 -- Raise the version with every change, so programs notice an older library.
-local LIBRARY_VERSION = 4
+local LIBRARY_VERSION = 5
 
 local MAX_TTL_MS = 60000
 local MAX_MEMBERS = 250
@@ -190,8 +190,8 @@ end
 -- KEYS room, presence; args expiry ms, lobby, max, version, members, then
 -- data key/value pairs -> 1 when the room was written. The whole record is
 -- replaced, and lives as long as the owner's presence; an owner without a
--- live presence has no room. Refused at the memory ceiling (a new room, new
--- data): vk_room_keep keeps a room that exists.
+-- live presence has no room. Refused at the memory ceiling:
+-- vk_room_keep keeps a room that exists.
 register('vk_room_write', {}, function(keys, args)
   local record, why = room_record('vk_room_write', keys, args)
   if not record then return refuse(why) end
@@ -199,34 +199,21 @@ register('vk_room_write', {}, function(keys, args)
 end)
 
 -- The same arguments and answer as vk_room_write, at the memory ceiling
--- too, for a write that keeps a room alive rather than grows the
--- directory: a new member list or version of the lobby the key holds, with
--- no more lobby data (pairs and bytes) than it holds, or a room that was
--- made under another account (a successor taking it over). A new room of
--- this account's own, or more data, is refused ("vk_room_keep: ..."). So
--- at the ceiling each account grows the directory by one room at most,
--- within the bounds above.
+-- too, for a write that keeps a room alive rather than adds one: the lobby
+-- the key holds (its members, version and data change, within the bounds
+-- above: a join writes the new member's record into the data), or a room
+-- that was made under another account (a successor taking it over). A new
+-- room of this account's own is refused ("vk_room_keep: ..."). The record is
+-- replaced whole, so at the ceiling each account's room stays within the
+-- bounds above, and a room is added only by a successor for one that goes
+-- with its owner's presence.
 register('vk_room_keep', {'allow-oom'}, function(keys, args)
   local record, why = room_record('vk_room_keep', keys, args)
   if not record then return refuse(why) end
   local room = keys[1]
-  local t = kind(room)
-  local held = nil
-  if t == 'hash' and small_room(room) and redis.call('HGET', room, 'lobby') == args[2] then
-    held = redis.call('HGETALL', room)
-  end
-  if held then
-    local pairs_held, bytes_held = 0, 0
-    for i = 1, #held, 2 do
-      if held[i]:sub(1, 2) == 'd:' then
-        pairs_held = pairs_held + 1
-        bytes_held = bytes_held + #held[i] - 2 + #held[i + 1]
-      end
-    end
-    if record.data_pairs > pairs_held or record.data_bytes > bytes_held then
-      return refuse('vk_room_keep: the lobby data would grow')
-    end
-  else
+  local held = kind(room) == 'hash' and small_room(room) and
+    redis.call('HGET', room, 'lobby') == args[2]
+  if not held then
     local owner = room:match('{(%d+)}:room$')
     if not owner or account_of(owner) == account_of(args[2]) then
       return refuse('vk_room_keep: no room of this lobby to keep')

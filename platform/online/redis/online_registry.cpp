@@ -176,7 +176,13 @@ void PeerRegistry::answer(const LookupAnswer& a, std::uint32_t now) {
         --strangers_asking_;
     }
     e.fetched_ms = now;
-    if (a.answered) {
+    if (a.answered && !a.registration && e.registration && wanted(a.id, now)) {
+        // A member whose presence lapsed (its own login refused, say) may
+        // still play over the peer link: while this member has a reason to
+        // hear from it, it is heard and told (that it was replaced as host,
+        // say) at the endpoint it had.
+        e.state = State::known;
+    } else if (a.answered) {
         e.registration = a.registration;
         e.state = a.registration ? State::known : State::absent;
     } else if (!e.registration) {

@@ -8,7 +8,9 @@
 // a few lookups a frame and nothing else. The cache holds at most kCapacity
 // ids and forgets the least recently used unpinned one first. An answer
 // that did not reach the directory keeps what was known: a member's
-// endpoint stays usable while the directory is down.
+// endpoint stays usable while the directory is down; so does an answer that
+// an id it has a reason to hear from has no presence (its own directory
+// outage lapsed it): a host replaced so is still told.
 #pragma once
 
 #include <cstdint>

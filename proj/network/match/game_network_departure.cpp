@@ -73,6 +73,7 @@ void CGameNetworkCtrl::AcceptNewHost(const PeerAddress& from) {
         }
         // The others went on under someone else while this host was away.
         std::printf("online: replaced as host\n");
+        std::fflush(stdout);  // a status line someone may be watching for
         MoveHostFlag(s, *sender);
         UpdateHost();
         server->lastError = 0;

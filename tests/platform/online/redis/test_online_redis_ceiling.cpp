@@ -1,8 +1,8 @@
 // A directory one player filled to its memory ceiling with its own key:
-// rooms that exist stay alive (a join's member list, a successor taking a
-// room over; a real program admits a joiner) while new rooms and more data
-// are refused, and replies a player asks for never carry the server past
-// its ceiling. A presence of any size is refused without walking it.
+// rooms that exist stay alive (a join's member list and member record, a
+// successor taking a room over; a real program admits a joiner) within a
+// room's bounds while new rooms are refused, and replies a player asks for never carry the server
+// past its ceiling. A presence of any size is refused without walking it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -98,7 +98,7 @@ protected:
     RedisServer redis;
 };
 
-TEST_F(OnlineRedisFullDirectory, JoinsAndSuccessionStillWriteARoomButNothingGrows) {
+TEST_F(OnlineRedisFullDirectory, JoinsAndSuccessionStillWriteARoomButNoNewRoomIsMade) {
     auto owner = redis.Client("player-2", Password(2));
     auto joiner = redis.Client("player-3", Password(3));
     auto other = redis.Client("player-4", Password(4));
@@ -117,18 +117,22 @@ TEST_F(OnlineRedisFullDirectory, JoinsAndSuccessionStillWriteARoomButNothingGrow
         bool written;
     } cases[] = {
         {"a join: the member list grows", *owner, {room.lobby, o, 4, 2, {o, j}, room.data}, true},
-        {"more lobby data", *owner, {room.lobby, o, 4, 3, {o, j}, {{"phase", "battle!"}}}, false},
-        {"a new data key",
+        {"more lobby data", *owner, {room.lobby, o, 4, 3, {o, j}, {{"phase", "battle!"}}}, true},
+        {"a new data key: the joiner's member record",
          *owner,
-         {room.lobby, o, 4, 3, {o, j}, {{"phase", "lobby"}, {"a", ""}}},
+         {room.lobby, o, 4, 4, {o, j}, {{"phase", "battle!"}, {"member1", "3 P3"}}},
+         true},
+        {"data past the room's bounds",
+         *owner,
+         {room.lobby, o, 4, 5, {o, j}, {{"phase", std::string(9000, 'x')}}},
          false},
         {"succession: the room under the successor's account",
          *joiner,
-         {room.lobby, j, 4, 3, {j}, room.data},
+         {room.lobby, j, 4, 5, {j}, room.data},
          true},
         {"the successor's next member change",
          *joiner,
-         {room.lobby, j, 4, 4, {j, x}, room.data},
+         {room.lobby, j, 4, 6, {j, x}, room.data},
          true},
         {"a new room of the account's own", *other, {lobby_id(4, 1), x, 4, 1, {x}, {}}, false},
     };

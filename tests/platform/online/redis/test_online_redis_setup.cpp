@@ -2,8 +2,8 @@
 // as they should not be: a directory whose administrator has no password is
 // refused unless only this machine reaches it, a refused administrator's
 // login is said as such, `add` answers success exactly when the user was
-// made, and the memory ceiling it sets refuses a room's write (said once)
-// while play goes on; at the ceiling `add` still makes the user whole and
+// made, and the memory ceiling it sets refuses a new room (said once) while
+// play goes on and a room that exists still changes; at the ceiling `add` still makes the user whole and
 // says its password, `top` names whoever fills the directory and `remove`
 // frees what it filled.
 #include <gtest/gtest.h>
@@ -125,27 +125,43 @@ TEST(OnlineRedisSetup, AWriteRefusedAtTheMemoryCeilingIsSaidOnceAndPlayGoesOn) {
     host.presence_ttl_ms = member.presence_ttl_ms = 900;
     OnlinePair pair(host, member);
     ASSERT_TRUE(pair.Meet());
+    NetworkedBackend third(Member(redis, 3));
+    ASSERT_TRUE(third.init());
     testing::internal::CaptureStdout();
-    // Full: every write past the ceiling is refused.
+    // Full: every write past the ceiling is refused but those that keep a
+    // room alive.
     ASSERT_EQ("OK\n", redis.Cli("CONFIG SET maxmemory 1"));
-    auto trade = [&] { pair.Trade(); };
+    auto trade = [&] {
+        pair.Trade();
+        third.run_callbacks();
+    };
+    // The room's data changes and reaches the member; a new room is refused
+    // (twice, said once).
     const bool set = pair.host.set_lobby_data(pair.lobby, "phase", "battle");
+    int created[2] = {0, 0};
+    for (int& c : created) {
+        third.callbacks().register_call_result(
+            third.create_lobby(0, 4), LobbyCreated::kId,
+            [&c](const void* r) { c = static_cast<const LobbyCreated*>(r)->result; });
+        RunUntil(
+            trade, [&] { return c != 0; }, kWaitMs);
+    }
+    const bool arrived = RunUntil(
+        trade,
+        [&] { return std::string(pair.member.get_lobby_data(pair.lobby, "phase")) == "battle"; },
+        kWaitMs);
     // Past several lifetimes of a presence, nobody's lapsed and the room
     // is as it was.
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
     FramesUntil(
         trade, [&] { return std::chrono::steady_clock::now() > end; }, 100000);
-    const std::string while_full = pair.member.get_lobby_data(pair.lobby, "phase");
     ASSERT_EQ("OK\n", redis.Cli("CONFIG SET maxmemory 256mb"));
-    const bool arrived = RunUntil(
-        trade,
-        [&] { return std::string(pair.member.get_lobby_data(pair.lobby, "phase")) == "battle"; },
-        kWaitMs);
     std::fflush(stdout);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(set);
-    EXPECT_EQ("", while_full);
     EXPECT_TRUE(arrived) << out;
+    EXPECT_EQ(kResultFail, created[0]) << out;
+    EXPECT_EQ(kResultFail, created[1]) << out;
     EXPECT_EQ(1, Count(out, "refused a write for its memory ceiling (OOM")) << out;
     EXPECT_EQ(0, Count(out, "hosts room")) << out;
     EXPECT_EQ(0, Count(out, "is hosted by member")) << out;

@@ -1,11 +1,14 @@
 // The networked backend's registration cache: bounded, forgetting the least
 // recently used stranger first, never a pinned member; strangers get their
 // small lookup budget a frame; an answer that did not reach the directory
-// keeps what was known; an id said absent is absent for a while, then may
-// be asked about again.
+// keeps what was known, and so does one that says an id this member has a
+// reason to hear from has no presence; an id said absent is absent for a while,
+// then may be asked about again.
 #include "platform/online/redis/online_registry.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include "platform/online/online_ids.h"
 
@@ -48,7 +51,7 @@ TEST(OnlineRegistry, StrangersAreAskedWithinTheirBudgetAndTheCacheForgetsThemFir
         << "the first stranger was not forgotten";
 }
 
-TEST(OnlineRegistry, AnAnswerThatMissedTheDirectoryKeepsTheKnownEndpoint) {
+TEST(OnlineRegistry, AnOutageOrALapsedPresenceKeepsTheEndpointOfAnIdStillHeardFrom) {
     PeerRegistry r;
     const std::uint64_t member = individual_id(2);
     r.pin({member});
@@ -66,10 +69,38 @@ TEST(OnlineRegistry, AnAnswerThatMissedTheDirectoryKeepsTheKnownEndpoint) {
     const auto kept = r.find(member, now);
     ASSERT_TRUE(kept.has_value()) << "the outage dropped the member's endpoint";
     EXPECT_EQ(4242, kept->endpoint.port);
-    // A definite answer that it is gone does drop it.
-    r.answer({member, std::nullopt, true, false}, now);
-    EXPECT_FALSE(r.find(member, now).has_value());
-    EXPECT_EQ(PeerRegistry::State::absent, r.state(member));
+    // A definite answer that its presence is gone keeps the endpoint while
+    // this member has a reason to hear from it (it may play on with its own
+    // login refused): a member, then an id it sent to lately; not after.
+    struct Case {
+        const char* what;
+        bool pinned;
+        std::uint32_t sentAgoMs;  // 0: never sent to
+        bool kept;
+    } cases[] = {
+        {"a member", true, 0, true},
+        {"sent to lately", false, 1, true},
+        {"sent to long ago", false, PeerRegistry::kWantedMs + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t id = individual_id(50);
+        PeerRegistry q;
+        q.pin(c.pinned ? std::set<std::uint64_t>{id} : std::set<std::uint64_t>{});
+        std::uint32_t t = 9000;
+        q.ask(id, t);
+        for (std::uint64_t asked : q.due(t)) {
+            q.answer(Found(asked, 4343), t);
+        }
+        if (c.sentAgoMs != 0) {
+            q.want(id, t);
+            t += c.sentAgoMs;
+        }
+        q.answer({id, std::nullopt, true, false}, t);
+        EXPECT_EQ(c.kept, q.find(id, t).has_value());
+        EXPECT_EQ(c.kept ? PeerRegistry::State::known : PeerRegistry::State::absent, q.state(id));
+        EXPECT_EQ(!c.kept, q.absent_now(id, t));
+    }
 }
 
 TEST(OnlineRegistry, AnAbsentIdIsAbsentForAWhileAndThenMayBeAskedAgain) {

@@ -1,0 +1,260 @@
+// A room's host replaced mid-match, with real programs over a directory the
+// set-up tool prepared (each program logs in as its own player user): a host
+// whose login the administrator refuses (a new password) until its presence
+// lapses is replaced by the guest, is told as a lost host and plays no
+// further frame; and at a directory one player filled to its memory ceiling
+// through its own key, guests still join, and when the host is killed
+// mid-match the first guest takes the room over and the match goes on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "platform/netcheck/netcheck.h"
+#include "platform/online/online_ids.h"
+#include "platform/online/redis/online_keys.h"
+#include "tests/platform/online/redis/redis_fixture.h"
+#include "tests/support/demo_run.h"
+#include "tests/support/process_runner.h"
+#include "tests/support/script_log_watch.h"
+#include "tests/support/service_check.h"
+
+namespace {
+
+namespace po = platform::online;
+
+std::string PlayerPassword(int account) {
+    return "player-password-" + std::to_string(account);
+}
+
+// One autoplaying demo logged in as the player user of `account`; a guest
+// searches until it finds the room, however slowly a loaded host answers.
+struct Player {
+    qz_test::TempDir runtime;
+    qz_test::TempDir work;
+    qz_test::ChildProcess game;
+    qz_test::ScriptLogWatch watch{game, work.path()};
+
+    bool Start(const redis_test::RedisServer& redis, int account, int players, bool guest) {
+        qz_test::CopyDemoDataTree(work.path());
+        return game.Start(
+            {qz_test::ProgramPath()},
+            {{"XDG_RUNTIME_DIR", runtime.path()},
+             {"SDL_AUDIODRIVER", "dummy"},
+             {"QZ_NO_MESSAGE_BOX", "1"},
+             {"QZ_QUIT_AFTER_FRAMES", std::to_string(qz_test::kEndedByTestFrames)},
+             {"QZ_DEMO_PLAYERS", std::to_string(players)},
+             {"QZ_DEMO_AUTOPLAY", "1"},
+             {"QZ_DEMO_SEARCHES", guest ? "0" : "5"},
+             {"QZ_ONLINE_DIRECTORY", redis.address()},
+             {"QZ_ONLINE_DIRECTORY_USER", po::kPlayerUserPrefix + std::to_string(account)},
+             {"QZ_ONLINE_DIRECTORY_PASSWORD", PlayerPassword(account)},
+             {"QZ_ONLINE_ACCOUNT", std::to_string(account)},
+             {"QZ_ONLINE_NAME", "P" + std::to_string(account)},
+             {"QZ_ONLINE_BIND", "127.0.0.1"}},
+            work.path());
+    }
+    std::string Log() { return qz_test::ReadScriptLog(work.path()); }
+    // Waits while the log grows (a line a second) for `line` on standard
+    // output.
+    bool WaitForOutput(const std::string& line) {
+        return watch.WaitUntil(
+            [&](const std::string&) { return game.Stdout().find(line) != std::string::npos; },
+            "\"" + line + "\" on its standard output");
+    }
+    std::string Shown() { return watch.GaveUp() + "\n" + Log() + "stdout:\n" + game.Stdout(); }
+};
+
+const std::regex kPressLine("online: battler ([0-3]) pressed [0-9]+ at frame ([0-9]+)");
+constexpr int kMatchEnd = 600;
+constexpr int kMidMatchFrame = 150;
+
+// The press lines logged before game frame `before`.
+std::set<std::string> Presses(const std::string& log, int before = 1 << 30) {
+    std::set<std::string> out;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), kPressLine);
+         it != std::sregex_iterator(); ++it) {
+        if (std::stoi((*it)[2].str()) < before) {
+            out.insert(it->str());
+        }
+    }
+    return out;
+}
+
+int LastPressFrame(const std::string& log) {
+    int last = -1;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), kPressLine);
+         it != std::sregex_iterator(); ++it) {
+        last = std::max(last, std::stoi((*it)[2].str()));
+    }
+    return last;
+}
+
+int MatchOverFrame(const std::string& log) {
+    std::smatch m;
+    return std::regex_search(log, m, std::regex("online: match over at frame ([0-9]+)\n"))
+               ? std::stoi(m[1].str())
+               : -1;
+}
+
+bool WaitForMidMatch(Player& p) {
+    return p.watch.WaitUntil(
+        [](const std::string& log) { return LastPressFrame(log) >= kMidMatchFrame; },
+        "a press at game frame 150 or later");
+}
+
+bool WaitForMatchOver(Player& p) {
+    return p.watch.WaitUntil([](const std::string& log) { return MatchOverFrame(log) >= 0; },
+                             "the match's end");
+}
+
+// The first player hosts, the others join in turn; their match starts.
+void StartMatch(const redis_test::RedisServer& redis, Player* players, int n, int firstAccount) {
+    ASSERT_TRUE(players[0].Start(redis, firstAccount, n, false));
+    ASSERT_TRUE(players[0].watch.WaitForAnywhere("online: hosting a room for 4\n",
+                                                 qz_test::kFirstFrameWaitMs))
+        << players[0].Shown();
+    for (int i = 1; i < n; ++i) {
+        ASSERT_TRUE(players[i].Start(redis, firstAccount + i, n, true));
+        ASSERT_TRUE(players[i].watch.WaitForAnywhere("online: joined", qz_test::kFirstFrameWaitMs))
+            << players[i].Shown();
+    }
+    const std::string starts = "online: match starts with " + std::to_string(n) + " players\n";
+    for (int i = 0; i < n; ++i) {
+        ASSERT_TRUE(players[i].watch.WaitForAnywhere(starts)) << players[i].Shown();
+    }
+}
+
+void EndCleanly(Player& p) {
+    p.game.Terminate();
+    const auto status = p.game.Wait(60000);
+    ASSERT_TRUE(status.has_value()) << "the run did not end on SIGTERM";
+    EXPECT_EQ(0, *status) << p.game.Stderr();
+}
+
+// A display, a network interface and the test's own Redis server.
+void RequireUsable(redis_test::RedisServer& redis) {
+    ASSERT_NE(nullptr, std::getenv("DISPLAY")) << "run under xvfb-run";
+    if (!platform::netcheck::is_connected()) {
+        QZ_SKIP_UNLESS_CI("no network interface besides loopback is up: the sign-in waits for one");
+    }
+    if (!redis.installed()) {
+        QZ_SKIP_UNLESS_CI("redis-server is not installed");
+    }
+    ASSERT_TRUE(redis.ready()) << "redis-server did not answer PING on " << redis.address();
+}
+
+TEST(DemoOnlineSuccession, AHostWhoseLoginIsRefusedUntilItsPresenceLapsesIsToldAndPlaysNoFurther) {
+    redis_test::RedisServer redis;
+    RequireUsable(redis);
+    if (HasFatalFailure() || IsSkipped()) {
+        return;
+    }
+    ASSERT_TRUE(redis.Prepare());
+    for (int account : {2201, 2202}) {
+        ASSERT_TRUE(redis.AddPlayer(std::uint32_t(account), PlayerPassword(account)));
+    }
+    Player players[2];
+    StartMatch(redis, players, 2, 2201);
+    if (HasFatalFailure()) {
+        return;
+    }
+    Player &host = players[0], &guest = players[1];
+    // As the match starts the administrator gives the host's user a new
+    // password: its connections close and every login after is refused
+    // (tried again after 1, 2, 4 and 8 s), so its presence lapses while it
+    // plays on over the peer link, well before the match's end.
+    ASSERT_TRUE(redis.AddPlayer(2201, "a-password-the-host-does-not-know"));
+    ASSERT_TRUE(WaitForMatchOver(host)) << host.Shown();
+    ASSERT_TRUE(WaitForMatchOver(guest)) << guest.Shown();
+    // The host's log goes on growing (a line a second) while the guest
+    // plays on: what it shows now is all the host played.
+    EndCleanly(guest);
+    EndCleanly(host);
+    const std::string a = host.Log(), b = guest.Log();
+    const std::string hostOut = host.game.Stdout(), guestOut = guest.game.Stdout();
+    EXPECT_NE(std::string::npos, hostOut.find("online: replaced as host\n")) << hostOut;
+    EXPECT_NE(std::string::npos, a.find("online: host lost\n")) << a;
+    EXPECT_EQ(kMatchEnd, MatchOverFrame(b)) << b;
+    const int stoppedAt = MatchOverFrame(a);
+    EXPECT_LT(stoppedAt, kMatchEnd) << a;
+    EXPECT_GT(stoppedAt, kMidMatchFrame) << a;
+    EXPECT_LT(LastPressFrame(a), stoppedAt) << "the replaced host played on:\n" << a;
+    EXPECT_LT(a.find("online: host lost\n"), a.find("online: match over at frame")) << a;
+    EXPECT_EQ(std::string::npos, hostOut.find(" left; its words end")) << hostOut;
+    EXPECT_NE(std::string::npos, guestOut.find("online: this program hosts room 2201 now\n"))
+        << guestOut << "\nhost:\n"
+        << hostOut;
+    EXPECT_EQ(std::string::npos, hostOut.find("this program hosts room")) << hostOut;
+    EXPECT_EQ(std::string::npos, (hostOut + guestOut).find("the players' games differ"))
+        << hostOut << guestOut;
+}
+
+TEST(DemoOnlineSuccession, AtAFullDirectoryGuestsJoinAndTheFirstTakesOverAKilledHostsRoom) {
+    redis_test::RedisServer redis;
+    RequireUsable(redis);
+    if (HasFatalFailure() || IsSkipped()) {
+        return;
+    }
+    int status = -1;
+    const std::string prepared = redis.Tool("--maxmemory 32mb prepare", "", &status);
+    ASSERT_EQ(0, status) << prepared;
+    for (int account : {2301, 2302, 2303, 2304}) {
+        ASSERT_TRUE(redis.AddPlayer(std::uint32_t(account), PlayerPassword(account)));
+    }
+    Player players[3];
+    ASSERT_TRUE(players[0].Start(redis, 2301, 3, false));
+    ASSERT_TRUE(players[0].watch.WaitForAnywhere("online: hosting a room for 4\n",
+                                                 qz_test::kFirstFrameWaitMs))
+        << players[0].Shown();
+    // Player 2304 fills the directory through its own presence key, written
+    // directly (it never expires). Its connection gone, what that held is
+    // free again, so the ceiling is then set just under what the directory
+    // holds, as while the player holds on.
+    const std::string presence = "vk:{" + std::to_string(po::individual_id(2304)) + "}:presence";
+    const std::string last =
+        redis.FillHash("player-2304", PlayerPassword(2304), presence, 400, 1000, 64);
+    ASSERT_NE(std::string::npos, last.find("OOM")) << "the ceiling was never reached: " << last;
+    const long long ceiling = redis.Info("memory", "used_memory") - 65536;
+    ASSERT_EQ("OK\n", redis.Cli("CONFIG SET maxmemory " + std::to_string(ceiling)));
+    // The guests join the room at the full directory.
+    for (int i = 1; i < 3; ++i) {
+        ASSERT_TRUE(players[i].Start(redis, 2301 + i, 3, true));
+        ASSERT_TRUE(players[i].watch.WaitForAnywhere("online: joined", qz_test::kFirstFrameWaitMs))
+            << players[i].Shown();
+    }
+    for (Player& p : players) {
+        ASSERT_TRUE(p.watch.WaitForAnywhere("online: match starts with 3 players\n")) << p.Shown();
+    }
+    Player &host = players[0], &first = players[1], &third = players[2];
+    ASSERT_TRUE(WaitForMidMatch(host)) << host.Shown();
+    ::kill(host.game.Pid(), SIGKILL);
+    ASSERT_TRUE(WaitForMatchOver(first)) << first.Shown();
+    ASSERT_TRUE(WaitForMatchOver(third)) << third.Shown();
+    const long long used = redis.Info("memory", "used_memory");
+    EndCleanly(first);
+    EndCleanly(third);
+    host.game.Wait(30000);
+    const std::string f = first.Log(), t = third.Log();
+    const std::string firstOut = first.game.Stdout(), thirdOut = third.game.Stdout();
+    EXPECT_EQ(kMatchEnd, MatchOverFrame(f)) << f << firstOut;
+    EXPECT_EQ(kMatchEnd, MatchOverFrame(t)) << t << thirdOut;
+    EXPECT_FALSE(Presses(f).empty()) << f;
+    EXPECT_EQ(Presses(f), Presses(t)) << "the survivors played other presses";
+    EXPECT_NE(std::string::npos, firstOut.find("online: this program hosts room 2301 now\n"))
+        << firstOut;
+    const std::string successor = std::to_string(po::individual_id(2302));
+    EXPECT_NE(std::string::npos,
+              thirdOut.find("online: room 2301 is hosted by member " + successor + " now\n"))
+        << thirdOut;
+    for (const char* line : {"host lost", "games differ", "could not open a room"}) {
+        EXPECT_EQ(std::string::npos, (f + t + firstOut + thirdOut).find(line)) << line;
+    }
+    EXPECT_LE(used, ceiling + ceiling / 10) << "the directory grew past its ceiling";
+}
+
+}  // namespace
