@@ -3,9 +3,9 @@
 // refused unless only this machine reaches it, a refused administrator's
 // login is said as such, `add` answers success exactly when the user was
 // made, and the memory ceiling it sets refuses a new room (said once) while
-// play goes on and a room that exists still changes; at the ceiling `add` still makes the user whole and
-// says its password, `top` names whoever fills the directory and `remove`
-// frees what it filled.
+// play goes on and a room that exists still changes; at the ceiling `add`
+// still makes the user whole and says its password, `top` names whoever
+// fills the directory and `remove` frees what it filled.
 #include <gtest/gtest.h>
 
 #include <chrono>
