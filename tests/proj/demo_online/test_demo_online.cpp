@@ -40,6 +40,7 @@
 #include "platform/online/redis/online_directory.h"
 #include "platform/online/redis/online_keys.h"
 #include "platform/online/redis/online_udp.h"
+#include "tests/platform/online/redis/control_answers.h"
 #include "tests/platform/online/redis/redis_fixture.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/process_runner.h"
@@ -331,24 +332,7 @@ struct Outsider {
         socket.send(host.endpoint, datagram, n);
     }
     // The host's answers so far.
-    std::vector<po::ControlMessage> Answers() {
-        std::vector<po::ControlMessage> out;
-        std::uint8_t bytes[po::kMaxDatagramSize];
-        po::Endpoint from;
-        bool unusable = false;
-        while (std::size_t n = socket.receive(&from, bytes, sizeof bytes, &unusable)) {
-            po::DatagramHeader header;
-            const std::uint8_t* payload = nullptr;
-            std::uint32_t size = 0;
-            if (!unusable && po::decode_datagram(bytes, n, &header, &payload, &size) &&
-                header.control) {
-                if (const auto m = po::decode_control(payload, size)) {
-                    out.push_back(*m);
-                }
-            }
-        }
-        return out;
-    }
+    std::vector<po::ControlMessage> Answers() { return redis_test::ControlAnswers(socket); }
 };
 
 // Alice hosts, Bob joins, and their autoplayed match starts; the room's id.

@@ -17,6 +17,7 @@
 #include "platform/online/redis/online_keys.h"
 #include "platform/online/redis/online_redis.h"
 #include "platform/online/redis/online_udp.h"
+#include "tests/platform/online/redis/control_answers.h"
 #include "tests/platform/online/redis/redis_fixture.h"
 
 namespace redis_test {
@@ -69,24 +70,7 @@ struct HandMember {
     }
     // The owner's answers to this member's requests that reached its home
     // socket so far.
-    std::vector<po::ControlMessage> Answers() {
-        std::vector<po::ControlMessage> out;
-        std::uint8_t bytes[po::kMaxDatagramSize];
-        po::Endpoint from;
-        bool unusable = false;
-        while (std::size_t n = home.receive(&from, bytes, sizeof bytes, &unusable)) {
-            po::DatagramHeader header;
-            const std::uint8_t* payload = nullptr;
-            std::uint32_t size = 0;
-            if (!unusable && po::decode_datagram(bytes, n, &header, &payload, &size) &&
-                header.control) {
-                if (const auto m = po::decode_control(payload, size)) {
-                    out.push_back(*m);
-                }
-            }
-        }
-        return out;
-    }
+    std::vector<po::ControlMessage> Answers() { return redis_test::ControlAnswers(home); }
     // Asks `owner` to join its room (datagram `sequence`) and waits for its
     // answer running `frame`: an offer, or a refusal (with its word).
     po::ControlMessage Ask(po::NetworkedBackend& owner, std::uint64_t lobby, std::uint32_t sequence,
