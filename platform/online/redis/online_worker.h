@@ -208,6 +208,9 @@ private:
     };
     // A pass's membership requests, each room written once.
     void apply_requests(const std::map<std::uint64_t, Request>& requests);
+    // Has the backend tell `member` at once, over the peer link, that its
+    // join of `lobby` is refused (with an enter response).
+    void refuse_join(std::uint64_t lobby, std::uint64_t member, int response);
     // Why a member may not be admitted to `room` now (an enter response),
     // or 0 when it may.
     int refusal(const LobbySnapshot& room) const;

@@ -268,6 +268,15 @@ int DirectoryWorker::refusal(const LobbySnapshot& room) const {
     return room.members.size() >= std::size_t(room.max) ? kEnterFull : 0;
 }
 
+void DirectoryWorker::refuse_join(std::uint64_t lobby, std::uint64_t member, int response) {
+    DirectoryEvent e;
+    e.kind = DirectoryEvent::refused_join;
+    e.lobby = lobby;
+    e.member = member;
+    e.response = response;
+    post(std::move(e));
+}
+
 void DirectoryWorker::apply_requests(const std::map<std::uint64_t, Request>& requests) {
     std::set<std::uint64_t> changed;
     for (const auto& [member, r] : requests) {
@@ -277,12 +286,7 @@ void DirectoryWorker::apply_requests(const std::map<std::uint64_t, Request>& req
         }
         if (room == nullptr) {
             if (r.admit) {
-                DirectoryEvent e;
-                e.kind = DirectoryEvent::refused_join;
-                e.lobby = r.lobby;
-                e.member = member;
-                e.response = kEnterDoesNotExist;
-                post(std::move(e));
+                refuse_join(r.lobby, member, kEnterDoesNotExist);
             }
             continue;
         }
@@ -293,12 +297,7 @@ void DirectoryWorker::apply_requests(const std::map<std::uint64_t, Request>& req
         if (r.admit) {
             // Only into an open room: not locked for a match, not full.
             if (const int why = refusal(room->room)) {
-                DirectoryEvent e;
-                e.kind = DirectoryEvent::refused_join;
-                e.lobby = r.lobby;
-                e.member = member;
-                e.response = why;
-                post(std::move(e));
+                refuse_join(r.lobby, member, why);
                 continue;
             }
             members.push_back(member);

@@ -32,7 +32,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/netcheck/netcheck.h"
 #include "platform/online/online.h"
 #include "platform/online/online_ids.h"
 #include "platform/online/redis/online_control.h"
@@ -42,6 +41,7 @@
 #include "platform/online/redis/online_udp.h"
 #include "tests/platform/online/redis/control_answers.h"
 #include "tests/platform/online/redis/redis_fixture.h"
+#include "tests/proj/demo_online/demo_online_require.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/script_log_watch.h"
@@ -113,16 +113,10 @@ bool WaitForLine(Instance& i, const std::string& line, int stallMs = qz_test::kE
 }
 
 TEST(DemoOnline, OneInstanceHostsAndTheOtherJoinsAndBothFinishTheMatch) {
-    ASSERT_NE(nullptr, std::getenv("DISPLAY")) << "run under xvfb-run";
+    DEMO_ONLINE_REQUIRE_MACHINE();
     ASSERT_TRUE(fs::exists(fs::path(QZ_BINARY_DIR) / "USRDIR/scriptsConv/all.cnut"));
-    if (!platform::netcheck::is_connected()) {
-        QZ_SKIP_UNLESS_CI("no network interface besides loopback is up: the sign-in waits for one");
-    }
     redis_test::RedisServer redis;
-    if (!redis.installed()) {
-        QZ_SKIP_UNLESS_CI("redis-server is not installed");
-    }
-    ASSERT_TRUE(redis.ready()) << "redis-server did not answer PING on " << redis.address();
+    REDIS_TEST_REQUIRE(redis);
     ASSERT_TRUE(PrepareForPlayers(redis));
     Instance host, guest;
     ASSERT_TRUE(host.Start(redis, 2101, "Alice"));
@@ -206,15 +200,9 @@ int MatchEnd(const std::string& log) {
 }
 
 TEST(DemoOnline, APlayerWithAUserOfItsOwnChangesNothingOfAnotherPlayersRoomOrMatch) {
-    ASSERT_NE(nullptr, std::getenv("DISPLAY")) << "run under xvfb-run";
-    if (!platform::netcheck::is_connected()) {
-        QZ_SKIP_UNLESS_CI("no network interface besides loopback is up: the sign-in waits for one");
-    }
+    DEMO_ONLINE_REQUIRE_MACHINE();
     redis_test::RedisServer redis;
-    if (!redis.installed()) {
-        QZ_SKIP_UNLESS_CI("redis-server is not installed");
-    }
-    ASSERT_TRUE(redis.ready()) << "redis-server did not answer PING on " << redis.address();
+    REDIS_TEST_REQUIRE(redis);
     ASSERT_TRUE(PrepareForPlayers(redis));
     Instance host, guest;
     ASSERT_TRUE(host.Start(redis, 2101, "Alice", true));
@@ -344,10 +332,7 @@ struct Match {
     const std::uint64_t alice = po::individual_id(2101), bob = po::individual_id(2102);
 
     void Start() {
-        if (!redis.installed()) {
-            QZ_SKIP_UNLESS_CI("redis-server is not installed");
-        }
-        ASSERT_TRUE(redis.ready()) << "redis-server did not answer PING on " << redis.address();
+        REDIS_TEST_REQUIRE(redis);
         ASSERT_TRUE(PrepareForPlayers(redis));
         ASSERT_TRUE(host.Start(redis, 2101, "Alice", true));
         ASSERT_TRUE(WaitForLine(host, "online: hosting a room for 4\n", qz_test::kFirstFrameWaitMs))
@@ -396,10 +381,7 @@ struct Match {
 };
 
 TEST(DemoOnline, APlayerOutsideTheMatchIsRefusedAndItsLookAlikeRoomIsNeverFollowed) {
-    ASSERT_NE(nullptr, std::getenv("DISPLAY")) << "run under xvfb-run";
-    if (!platform::netcheck::is_connected()) {
-        QZ_SKIP_UNLESS_CI("no network interface besides loopback is up: the sign-in waits for one");
-    }
+    DEMO_ONLINE_REQUIRE_MACHINE();
     Match m;
     m.Start();
     if (HasFatalFailure() || IsSkipped()) {
@@ -461,10 +443,7 @@ TEST(DemoOnline, APlayerOutsideTheMatchIsRefusedAndItsLookAlikeRoomIsNeverFollow
 }
 
 TEST(DemoOnline, AFloodOfJoinAndLeaveRequestsAtTheHostChangesNothingOfTheMatch) {
-    ASSERT_NE(nullptr, std::getenv("DISPLAY")) << "run under xvfb-run";
-    if (!platform::netcheck::is_connected()) {
-        QZ_SKIP_UNLESS_CI("no network interface besides loopback is up: the sign-in waits for one");
-    }
+    DEMO_ONLINE_REQUIRE_MACHINE();
     Match m;
     m.Start();
     if (HasFatalFailure() || IsSkipped()) {
@@ -503,15 +482,9 @@ TEST(DemoOnline, AFloodOfJoinAndLeaveRequestsAtTheHostChangesNothingOfTheMatch) 
 }
 
 TEST(DemoOnline, AJoinThatGaveUpWhileTheHostWasStoppedLeavesNoMemberBehind) {
-    ASSERT_NE(nullptr, std::getenv("DISPLAY")) << "run under xvfb-run";
-    if (!platform::netcheck::is_connected()) {
-        QZ_SKIP_UNLESS_CI("no network interface besides loopback is up: the sign-in waits for one");
-    }
+    DEMO_ONLINE_REQUIRE_MACHINE();
     redis_test::RedisServer redis;
-    if (!redis.installed()) {
-        QZ_SKIP_UNLESS_CI("redis-server is not installed");
-    }
-    ASSERT_TRUE(redis.ready()) << "redis-server did not answer PING on " << redis.address();
+    REDIS_TEST_REQUIRE(redis);
     ASSERT_TRUE(PrepareForPlayers(redis));
     Instance host, guest;
     ASSERT_TRUE(host.Start(redis, 2101, "Alice"));

@@ -14,10 +14,10 @@
 #include <set>
 #include <string>
 
-#include "platform/netcheck/netcheck.h"
 #include "platform/online/online_ids.h"
 #include "platform/online/redis/online_keys.h"
 #include "tests/platform/online/redis/redis_fixture.h"
+#include "tests/proj/demo_online/demo_online_require.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/script_log_watch.h"
@@ -136,24 +136,9 @@ void EndCleanly(Player& p) {
     EXPECT_EQ(0, *status) << p.game.Stderr();
 }
 
-// A display, a network interface and the test's own Redis server.
-void RequireUsable(redis_test::RedisServer& redis) {
-    ASSERT_NE(nullptr, std::getenv("DISPLAY")) << "run under xvfb-run";
-    if (!platform::netcheck::is_connected()) {
-        QZ_SKIP_UNLESS_CI("no network interface besides loopback is up: the sign-in waits for one");
-    }
-    if (!redis.installed()) {
-        QZ_SKIP_UNLESS_CI("redis-server is not installed");
-    }
-    ASSERT_TRUE(redis.ready()) << "redis-server did not answer PING on " << redis.address();
-}
-
 TEST(DemoOnlineSuccession, AHostWhoseLoginIsRefusedUntilItsPresenceLapsesIsToldAndPlaysNoFurther) {
     redis_test::RedisServer redis;
-    RequireUsable(redis);
-    if (HasFatalFailure() || IsSkipped()) {
-        return;
-    }
+    DEMO_ONLINE_REQUIRE(redis);
     ASSERT_TRUE(redis.Prepare());
     for (int account : {2201, 2202}) {
         ASSERT_TRUE(redis.AddPlayer(std::uint32_t(account), PlayerPassword(account)));
@@ -196,10 +181,7 @@ TEST(DemoOnlineSuccession, AHostWhoseLoginIsRefusedUntilItsPresenceLapsesIsToldA
 
 TEST(DemoOnlineSuccession, AtAFullDirectoryGuestsJoinAndTheFirstTakesOverAKilledHostsRoom) {
     redis_test::RedisServer redis;
-    RequireUsable(redis);
-    if (HasFatalFailure() || IsSkipped()) {
-        return;
-    }
+    DEMO_ONLINE_REQUIRE(redis);
     int status = -1;
     const std::string prepared = redis.Tool("--maxmemory 32mb prepare", "", &status);
     ASSERT_EQ(0, status) << prepared;

@@ -17,8 +17,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/netcheck/netcheck.h"
 #include "tests/platform/online/redis/redis_fixture.h"
+#include "tests/proj/demo_online/demo_online_require.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/script_log_watch.h"
@@ -161,10 +161,7 @@ bool WaitForMidMatch(Player& p) {
 void PlayThree(int victim) {
     SCOPED_TRACE(testing::Message() << "killed player " << victim);
     redis_test::RedisServer redis;
-    if (!redis.installed()) {
-        QZ_SKIP_UNLESS_CI("redis-server is not installed");
-    }
-    ASSERT_TRUE(redis.ready()) << "redis-server did not answer PING on " << redis.address();
+    REDIS_TEST_REQUIRE(redis);
     Player players[3];
     StartThree(redis, players);
     if (testing::Test::HasFatalFailure()) {
@@ -260,10 +257,7 @@ void PlayThree(int victim) {
 class DemoOnlineThree : public testing::TestWithParam<int> {};
 
 TEST_P(DemoOnlineThree, SurvivorsReachFrame600WithTheSamePresses) {
-    ASSERT_NE(nullptr, std::getenv("DISPLAY")) << "run under xvfb-run";
-    if (!platform::netcheck::is_connected()) {
-        QZ_SKIP_UNLESS_CI("no network interface besides loopback is up: the sign-in waits for one");
-    }
+    DEMO_ONLINE_REQUIRE_MACHINE();
     PlayThree(GetParam());
 }
 
@@ -275,15 +269,9 @@ INSTANTIATE_TEST_SUITE_P(Kills, DemoOnlineThree, testing::Values(-1, 0, 2),
                          });
 
 TEST(DemoOnlineThreeStopped, AFirstGuestStoppedAsTheHostDiesWakesToFollowTheRoomNeverToTakeIt) {
-    ASSERT_NE(nullptr, std::getenv("DISPLAY")) << "run under xvfb-run";
-    if (!platform::netcheck::is_connected()) {
-        QZ_SKIP_UNLESS_CI("no network interface besides loopback is up: the sign-in waits for one");
-    }
+    DEMO_ONLINE_REQUIRE_MACHINE();
     redis_test::RedisServer redis;
-    if (!redis.installed()) {
-        QZ_SKIP_UNLESS_CI("redis-server is not installed");
-    }
-    ASSERT_TRUE(redis.ready()) << "redis-server did not answer PING on " << redis.address();
+    REDIS_TEST_REQUIRE(redis);
     Player players[3];
     StartThree(redis, players);
     if (HasFatalFailure()) {

@@ -29,7 +29,8 @@
         if (!(redis).installed()) {                                         \
             QZ_SKIP_UNLESS_CI("redis-server is not installed");             \
         }                                                                   \
-        ASSERT_TRUE((redis).ready()) << "redis-server did not answer PING"; \
+        ASSERT_TRUE((redis).ready())                                        \
+            << "redis-server did not answer PING on " << (redis).address(); \
     } while (0)
 
 namespace redis_test {
