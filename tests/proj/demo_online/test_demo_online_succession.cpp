@@ -154,6 +154,10 @@ TEST(DemoOnlineSuccession, AHostWhoseLoginIsRefusedUntilItsPresenceLapsesIsToldA
     // (tried again after 1, 2, 4 and 8 s), so its presence lapses while it
     // plays on over the peer link, well before the match's end.
     ASSERT_TRUE(redis.AddPlayer(2201, "a-password-the-host-does-not-know"));
+    // What the host had played when its login went: its presence lasts at
+    // least 4 s more (refreshed every 2 s, kept for 6 s), however fast or
+    // slowly a loaded machine runs its frames.
+    const int playedAtRefusal = std::max(0, LastPressFrame(host.Log()));
     ASSERT_TRUE(WaitForMatchOver(host)) << host.Shown();
     ASSERT_TRUE(WaitForMatchOver(guest)) << guest.Shown();
     // The host's log goes on growing (a line a second) while the guest
@@ -167,7 +171,7 @@ TEST(DemoOnlineSuccession, AHostWhoseLoginIsRefusedUntilItsPresenceLapsesIsToldA
     EXPECT_EQ(kMatchEnd, MatchOverFrame(b)) << b;
     const int stoppedAt = MatchOverFrame(a);
     EXPECT_LT(stoppedAt, kMatchEnd) << a;
-    EXPECT_GT(stoppedAt, kMidMatchFrame) << a;
+    EXPECT_GT(stoppedAt, playedAtRefusal) << "the host stopped as its login went:\n" << a;
     EXPECT_LT(LastPressFrame(a), stoppedAt) << "the replaced host played on:\n" << a;
     EXPECT_LT(a.find("online: host lost\n"), a.find("online: match over at frame")) << a;
     EXPECT_EQ(std::string::npos, hostOut.find(" left; its words end")) << hostOut;
