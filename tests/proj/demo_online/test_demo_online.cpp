@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <regex>
 #include <set>
@@ -50,6 +51,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+namespace po = platform::online;
 
 std::string PlayerPassword(int account) {
     return "player-password-" + std::to_string(account);
@@ -112,6 +114,19 @@ bool WaitForLine(Instance& i, const std::string& line, int stallMs = qz_test::kE
     return i.watch.WaitForAnywhere(line, stallMs);
 }
 
+// Ends the programs together (SIGTERM to all, then each awaited); each must
+// exit cleanly.
+void EndAll(std::initializer_list<Instance*> instances) {
+    for (Instance* i : instances) {
+        i->game.Terminate();
+    }
+    for (Instance* i : instances) {
+        const auto status = i->game.Wait(60000);
+        ASSERT_TRUE(status.has_value()) << "the run did not end on SIGTERM";
+        EXPECT_EQ(0, *status) << i->game.Stderr();
+    }
+}
+
 TEST(DemoOnline, OneInstanceHostsAndTheOtherJoinsAndBothFinishTheMatch) {
     DEMO_ONLINE_REQUIRE_MACHINE();
     ASSERT_TRUE(fs::exists(fs::path(QZ_BINARY_DIR) / "USRDIR/scriptsConv/all.cnut"));
@@ -159,14 +174,7 @@ TEST(DemoOnline, OneInstanceHostsAndTheOtherJoinsAndBothFinishTheMatch) {
     EXPECT_TRUE(WaitForLine(third, "online: hosting a room for 4\n"))
         << third.watch.GaveUp() << "\n"
         << third.Log();
-    for (Instance* i : {&host, &guest, &third}) {
-        i->game.Terminate();
-    }
-    for (Instance* i : {&host, &guest, &third}) {
-        const auto status = i->game.Wait(60000);
-        ASSERT_TRUE(status.has_value()) << "the run did not end on SIGTERM";
-        EXPECT_EQ(0, *status) << i->game.Stderr();
-    }
+    EndAll({&host, &guest, &third});
     const std::string a = host.Log(), b = guest.Log(), c = third.Log();
     EXPECT_TRUE(lost) << host.game.Stdout();
     EXPECT_TRUE(midMatch) << "the directory went away after the match: " << a;
@@ -199,28 +207,69 @@ int MatchEnd(const std::string& log) {
                : -1;
 }
 
+// Alice hosts, Bob joins, and their autoplayed match starts; the room's id.
+struct Match {
+    redis_test::RedisServer redis;
+    Instance host, guest;
+    std::unique_ptr<po::Directory> admin;
+    std::uint64_t lobby = 0;
+    const std::uint64_t alice = po::individual_id(2101), bob = po::individual_id(2102);
+
+    void Start() {
+        REDIS_TEST_REQUIRE(redis);
+        ASSERT_TRUE(PrepareForPlayers(redis));
+        ASSERT_TRUE(host.Start(redis, 2101, "Alice", true));
+        ASSERT_TRUE(WaitForLine(host, "online: hosting a room for 4\n", qz_test::kFirstFrameWaitMs))
+            << host.watch.GaveUp() << "\n"
+            << host.Log();
+        ASSERT_TRUE(guest.Start(redis, 2102, "Bob", true, true));
+        ASSERT_TRUE(WaitForLine(host, "online: match starts with 2 players\n"))
+            << host.watch.GaveUp() << "\n"
+            << host.Log();
+        admin = redis.Client();
+        po::LobbySnapshot room;
+        ASSERT_EQ(po::ReadOutcome::changed, admin->read_room(alice, 0, 0, &room));
+        lobby = room.lobby;
+    }
+    // Both play the match to frame 600 with the same presses, Alice hosting
+    // throughout, nobody gone; both exit cleanly when ended.
+    void ExpectOneMatch() {
+        EXPECT_TRUE(WaitForLine(host, "online: match over at frame")) << host.watch.GaveUp() << "\n"
+                                                                      << host.Log();
+        EXPECT_TRUE(WaitForLine(guest, "online: match over at frame"))
+            << guest.watch.GaveUp() << "\n"
+            << guest.Log();
+        po::LobbySnapshot room;
+        EXPECT_EQ(po::ReadOutcome::changed, admin->read_room(alice, 0, 0, &room));
+        EXPECT_EQ(lobby, room.lobby);
+        EXPECT_EQ((std::vector<std::uint64_t>{alice, bob}), room.members);
+        EndAll({&host, &guest});
+        const std::string a = host.Log(), b = guest.Log();
+        const std::string out = host.game.Stdout() + guest.game.Stdout();
+        EXPECT_EQ(600, MatchEnd(a)) << a;
+        EXPECT_EQ(MatchEnd(a), MatchEnd(b)) << b;
+        EXPECT_FALSE(Presses(a).empty()) << a;
+        EXPECT_EQ(Presses(a), Presses(b)) << "the two played other presses";
+        for (const char* line : {"took over as host", "replaced as host", "new host", " left",
+                                 "hosts room", "is hosted by member", "games differ"}) {
+            EXPECT_EQ(std::string::npos, out.find(line)) << line << " in:\n" << out;
+        }
+    }
+};
+
 TEST(DemoOnline, APlayerWithAUserOfItsOwnChangesNothingOfAnotherPlayersRoomOrMatch) {
     DEMO_ONLINE_REQUIRE_MACHINE();
-    redis_test::RedisServer redis;
-    REDIS_TEST_REQUIRE(redis);
-    ASSERT_TRUE(PrepareForPlayers(redis));
-    Instance host, guest;
-    ASSERT_TRUE(host.Start(redis, 2101, "Alice", true));
-    ASSERT_TRUE(WaitForLine(host, "online: hosting a room for 4\n", qz_test::kFirstFrameWaitMs))
-        << host.watch.GaveUp() << "\n"
-        << host.Log();
-    ASSERT_TRUE(guest.Start(redis, 2102, "Bob", true, true));
-    ASSERT_TRUE(WaitForLine(host, "online: match starts with 2 players\n"))
-        << host.watch.GaveUp() << "\n"
-        << host.Log();
-
+    Match m;
+    m.Start();
+    if (HasFatalFailure() || IsSkipped()) {
+        return;
+    }
     // player-2103, with what it can read of the directory.
-    const std::string alice = std::to_string(platform::online::individual_id(2101));
-    const std::string bob = std::to_string(platform::online::individual_id(2102));
+    const std::string alice = std::to_string(m.alice), bob = std::to_string(m.bob);
     auto key = [](const std::string& id, const char* what) {
         return "'vk:{" + id + "}:" + what + "'";
     };
-    const std::string lobby = redis.Cli("HGET " + key(alice, "room") + " lobby");
+    const std::string lobby = m.redis.Cli("HGET " + key(alice, "room") + " lobby");
     ASSERT_FALSE(lobby.empty());
     const std::string room = lobby.substr(0, lobby.find('\n'));
     std::vector<std::string> attempts;
@@ -246,39 +295,15 @@ TEST(DemoOnline, APlayerWithAUserOfItsOwnChangesNothingOfAnotherPlayersRoomOrMat
     int refused = 0;
     std::string answers;
     for (const std::string& attempt : attempts) {
-        const std::string answer = redis.CliAs("player-2103", PlayerPassword(2103), attempt);
+        const std::string answer = m.redis.CliAs("player-2103", PlayerPassword(2103), attempt);
         refused += answer.find("NOPERM") != std::string::npos ? 1 : 0;
         answers += attempt + " -> " + answer;
     }
-    const bool midMatch = host.Log().find("online: match over") == std::string::npos;
-
-    EXPECT_TRUE(WaitForLine(host, "online: match over at frame")) << host.watch.GaveUp() << "\n"
-                                                                  << host.Log();
-    EXPECT_TRUE(WaitForLine(guest, "online: match over at frame")) << guest.watch.GaveUp() << "\n"
-                                                                   << guest.Log();
-    for (Instance* i : {&host, &guest}) {
-        i->game.Terminate();
-    }
-    for (Instance* i : {&host, &guest}) {
-        const auto status = i->game.Wait(60000);
-        ASSERT_TRUE(status.has_value()) << "the run did not end on SIGTERM";
-        EXPECT_EQ(0, *status) << i->game.Stderr();
-    }
-    const std::string a = host.Log(), b = guest.Log();
-    const std::string out = host.game.Stdout() + guest.game.Stdout();
+    const bool midMatch = m.host.Log().find("online: match over") == std::string::npos;
     EXPECT_EQ(int(attempts.size()), refused) << answers;
-    EXPECT_TRUE(midMatch) << "the attempts came after the match: " << a;
-    EXPECT_EQ(600, MatchEnd(a)) << a;
-    EXPECT_EQ(MatchEnd(a), MatchEnd(b)) << b;
-    EXPECT_FALSE(Presses(a).empty()) << a;
-    EXPECT_EQ(Presses(a), Presses(b)) << "the two played other presses";
-    for (const char* line : {"took over as host", "replaced as host", "new host", " left",
-                             "hosts room", "is hosted by member", "games differ"}) {
-        EXPECT_EQ(std::string::npos, out.find(line)) << line << " in:\n" << out;
-    }
+    EXPECT_TRUE(midMatch) << "the attempts came after the match: " << m.host.Log();
+    m.ExpectOneMatch();
 }
-
-namespace po = platform::online;
 
 // Player 2103 with a program of its own making: its own directory user and
 // presence, and requests to the host signed as its program's would be.
@@ -321,63 +346,6 @@ struct Outsider {
     }
     // The host's answers so far.
     std::vector<po::ControlMessage> Answers() { return redis_test::ControlAnswers(socket); }
-};
-
-// Alice hosts, Bob joins, and their autoplayed match starts; the room's id.
-struct Match {
-    redis_test::RedisServer redis;
-    Instance host, guest;
-    std::unique_ptr<po::Directory> admin;
-    std::uint64_t lobby = 0;
-    const std::uint64_t alice = po::individual_id(2101), bob = po::individual_id(2102);
-
-    void Start() {
-        REDIS_TEST_REQUIRE(redis);
-        ASSERT_TRUE(PrepareForPlayers(redis));
-        ASSERT_TRUE(host.Start(redis, 2101, "Alice", true));
-        ASSERT_TRUE(WaitForLine(host, "online: hosting a room for 4\n", qz_test::kFirstFrameWaitMs))
-            << host.watch.GaveUp() << "\n"
-            << host.Log();
-        ASSERT_TRUE(guest.Start(redis, 2102, "Bob", true, true));
-        ASSERT_TRUE(WaitForLine(host, "online: match starts with 2 players\n"))
-            << host.watch.GaveUp() << "\n"
-            << host.Log();
-        admin = redis.Client();
-        po::LobbySnapshot room;
-        ASSERT_EQ(po::ReadOutcome::changed, admin->read_room(alice, 0, 0, &room));
-        lobby = room.lobby;
-    }
-    // Both play the match to frame 600 with the same presses, Alice hosting
-    // throughout, nobody gone; both exit cleanly when ended.
-    void ExpectOneMatch() {
-        EXPECT_TRUE(WaitForLine(host, "online: match over at frame")) << host.watch.GaveUp() << "\n"
-                                                                      << host.Log();
-        EXPECT_TRUE(WaitForLine(guest, "online: match over at frame"))
-            << guest.watch.GaveUp() << "\n"
-            << guest.Log();
-        po::LobbySnapshot room;
-        EXPECT_EQ(po::ReadOutcome::changed, admin->read_room(alice, 0, 0, &room));
-        EXPECT_EQ(lobby, room.lobby);
-        EXPECT_EQ((std::vector<std::uint64_t>{alice, bob}), room.members);
-        for (Instance* i : {&host, &guest}) {
-            i->game.Terminate();
-        }
-        for (Instance* i : {&host, &guest}) {
-            const auto status = i->game.Wait(60000);
-            ASSERT_TRUE(status.has_value()) << "the run did not end on SIGTERM";
-            EXPECT_EQ(0, *status) << i->game.Stderr();
-        }
-        const std::string a = host.Log(), b = guest.Log();
-        const std::string out = host.game.Stdout() + guest.game.Stdout();
-        EXPECT_EQ(600, MatchEnd(a)) << a;
-        EXPECT_EQ(MatchEnd(a), MatchEnd(b)) << b;
-        EXPECT_FALSE(Presses(a).empty()) << a;
-        EXPECT_EQ(Presses(a), Presses(b)) << "the two played other presses";
-        for (const char* line : {"took over as host", "replaced as host", "new host", " left",
-                                 "hosts room", "is hosted by member", "games differ"}) {
-            EXPECT_EQ(std::string::npos, out.find(line)) << line << " in:\n" << out;
-        }
-    }
 };
 
 TEST(DemoOnline, APlayerOutsideTheMatchIsRefusedAndItsLookAlikeRoomIsNeverFollowed) {
@@ -527,14 +495,7 @@ TEST(DemoOnline, AJoinThatGaveUpWhileTheHostWasStoppedLeavesNoMemberBehind) {
     ASSERT_EQ(po::ReadOutcome::changed, admin->read_room(alice, 0, 0, &room));
     EXPECT_EQ((std::vector<std::uint64_t>{alice, bob}), room.members);
     EXPECT_TRUE(offered);
-    for (Instance* i : {&host, &guest}) {
-        i->game.Terminate();
-    }
-    for (Instance* i : {&host, &guest}) {
-        const auto status = i->game.Wait(60000);
-        ASSERT_TRUE(status.has_value()) << "the run did not end on SIGTERM";
-        EXPECT_EQ(0, *status) << i->game.Stderr();
-    }
+    EndAll({&host, &guest});
 }
 
 }  // namespace
