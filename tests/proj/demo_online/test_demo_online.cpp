@@ -43,6 +43,7 @@
 #include "tests/platform/online/redis/control_answers.h"
 #include "tests/platform/online/redis/redis_fixture.h"
 #include "tests/proj/demo_online/demo_online_require.h"
+#include "tests/support/demo_match_log.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/script_log_watch.h"
@@ -127,17 +128,26 @@ void EndAll(std::initializer_list<Instance*> instances) {
     }
 }
 
+// Prepares the test's directory for players and starts Alice's program;
+// returns once it hosts a room.
+void StartHost(redis_test::RedisServer& redis, Instance& host, bool autoplay = false) {
+    REDIS_TEST_REQUIRE(redis);
+    ASSERT_TRUE(PrepareForPlayers(redis));
+    ASSERT_TRUE(host.Start(redis, 2101, "Alice", autoplay));
+    ASSERT_TRUE(WaitForLine(host, "online: hosting a room for 4\n", qz_test::kFirstFrameWaitMs))
+        << host.watch.GaveUp() << "\n"
+        << host.Log();
+}
+
 TEST(DemoOnline, OneInstanceHostsAndTheOtherJoinsAndBothFinishTheMatch) {
     DEMO_ONLINE_REQUIRE_MACHINE();
     ASSERT_TRUE(fs::exists(fs::path(QZ_BINARY_DIR) / "USRDIR/scriptsConv/all.cnut"));
     redis_test::RedisServer redis;
-    REDIS_TEST_REQUIRE(redis);
-    ASSERT_TRUE(PrepareForPlayers(redis));
     Instance host, guest;
-    ASSERT_TRUE(host.Start(redis, 2101, "Alice"));
-    ASSERT_TRUE(WaitForLine(host, "online: hosting a room for 4\n", qz_test::kFirstFrameWaitMs))
-        << host.watch.GaveUp() << "\n"
-        << host.Log();
+    StartHost(redis, host);
+    if (HasFatalFailure() || IsSkipped()) {
+        return;
+    }
     ASSERT_TRUE(guest.Start(redis, 2102, "Bob", false, true));
     ASSERT_TRUE(WaitForLine(host, "online: match starts with 2 players\n"))
         << host.watch.GaveUp() << "\n"
@@ -189,23 +199,8 @@ TEST(DemoOnline, OneInstanceHostsAndTheOtherJoinsAndBothFinishTheMatch) {
     }
 }
 
-// The press lines of a log, and the frame its match ended at (-1: none).
-std::set<std::string> Presses(const std::string& log) {
-    std::set<std::string> out;
-    const std::regex line("online: battler [0-3] pressed [0-9]+ at frame [0-9]+");
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator();
-         ++it) {
-        out.insert(it->str());
-    }
-    return out;
-}
-
-int MatchEnd(const std::string& log) {
-    std::smatch m;
-    return std::regex_search(log, m, std::regex("online: match over at frame ([0-9]+)\n"))
-               ? std::stoi(m[1].str())
-               : -1;
-}
+using qz_test::MatchOverFrame;
+using qz_test::Presses;
 
 // Alice hosts, Bob joins, and their autoplayed match starts; the room's id.
 struct Match {
@@ -216,12 +211,10 @@ struct Match {
     const std::uint64_t alice = po::individual_id(2101), bob = po::individual_id(2102);
 
     void Start() {
-        REDIS_TEST_REQUIRE(redis);
-        ASSERT_TRUE(PrepareForPlayers(redis));
-        ASSERT_TRUE(host.Start(redis, 2101, "Alice", true));
-        ASSERT_TRUE(WaitForLine(host, "online: hosting a room for 4\n", qz_test::kFirstFrameWaitMs))
-            << host.watch.GaveUp() << "\n"
-            << host.Log();
+        StartHost(redis, host, true);
+        if (testing::Test::HasFatalFailure() || testing::Test::IsSkipped()) {
+            return;
+        }
         ASSERT_TRUE(guest.Start(redis, 2102, "Bob", true, true));
         ASSERT_TRUE(WaitForLine(host, "online: match starts with 2 players\n"))
             << host.watch.GaveUp() << "\n"
@@ -246,8 +239,8 @@ struct Match {
         EndAll({&host, &guest});
         const std::string a = host.Log(), b = guest.Log();
         const std::string out = host.game.Stdout() + guest.game.Stdout();
-        EXPECT_EQ(600, MatchEnd(a)) << a;
-        EXPECT_EQ(MatchEnd(a), MatchEnd(b)) << b;
+        EXPECT_EQ(qz_test::kDemoMatchEnd, MatchOverFrame(a)) << a;
+        EXPECT_EQ(MatchOverFrame(a), MatchOverFrame(b)) << b;
         EXPECT_FALSE(Presses(a).empty()) << a;
         EXPECT_EQ(Presses(a), Presses(b)) << "the two played other presses";
         for (const char* line : {"took over as host", "replaced as host", "new host", " left",
@@ -256,54 +249,6 @@ struct Match {
         }
     }
 };
-
-TEST(DemoOnline, APlayerWithAUserOfItsOwnChangesNothingOfAnotherPlayersRoomOrMatch) {
-    DEMO_ONLINE_REQUIRE_MACHINE();
-    Match m;
-    m.Start();
-    if (HasFatalFailure() || IsSkipped()) {
-        return;
-    }
-    // player-2103, with what it can read of the directory.
-    const std::string alice = std::to_string(m.alice), bob = std::to_string(m.bob);
-    auto key = [](const std::string& id, const char* what) {
-        return "'vk:{" + id + "}:" + what + "'";
-    };
-    const std::string lobby = m.redis.Cli("HGET " + key(alice, "room") + " lobby");
-    ASSERT_FALSE(lobby.empty());
-    const std::string room = lobby.substr(0, lobby.find('\n'));
-    std::vector<std::string> attempts;
-    for (const std::string& id : {alice, bob}) {
-        const std::string p = key(id, "presence"), r = key(id, "room");
-        for (const std::string& k : {p, r}) {
-            for (const std::string& write :
-                 {"HSET " + k + " members " + bob, "HSET " + k + " d:invalid_lobby 1",
-                  "HSET " + k + " members '" + alice + " " + bob + " 1 2'",
-                  "HDEL " + k + " members", "DEL " + k, "PEXPIRE " + k + " 1", "PERSIST " + k,
-                  "SET " + k + " x"}) {
-                attempts.push_back(write);
-            }
-        }
-        attempts.push_back("FCALL vk_room_write 2 " + r + " " + p + " 60000 " + room + " 4 99 '" +
-                           bob + "'");
-        attempts.push_back("FCALL vk_room_drop 1 " + r + " " + room);
-        attempts.push_back("FCALL vk_register 2 " + p + " " + r + " 127.0.0.1:9 9 Evil " +
-                           std::string(64, 'a') + " 60000");
-        attempts.push_back("FCALL vk_remove_presence 1 " + p + " 9 " + std::string(64, 'a'));
-    }
-    attempts.push_back("ZREM vk:roster " + alice);
-    int refused = 0;
-    std::string answers;
-    for (const std::string& attempt : attempts) {
-        const std::string answer = m.redis.CliAs("player-2103", PlayerPassword(2103), attempt);
-        refused += answer.find("NOPERM") != std::string::npos ? 1 : 0;
-        answers += attempt + " -> " + answer;
-    }
-    const bool midMatch = m.host.Log().find("online: match over") == std::string::npos;
-    EXPECT_EQ(int(attempts.size()), refused) << answers;
-    EXPECT_TRUE(midMatch) << "the attempts came after the match: " << m.host.Log();
-    m.ExpectOneMatch();
-}
 
 // Player 2103 with a program of its own making: its own directory user and
 // presence, and requests to the host signed as its program's would be.
@@ -348,15 +293,65 @@ struct Outsider {
     std::vector<po::ControlMessage> Answers() { return redis_test::ControlAnswers(socket); }
 };
 
-TEST(DemoOnline, APlayerOutsideTheMatchIsRefusedAndItsLookAlikeRoomIsNeverFollowed) {
-    DEMO_ONLINE_REQUIRE_MACHINE();
-    Match m;
-    m.Start();
-    if (HasFatalFailure() || IsSkipped()) {
-        return;
+// Alice and Bob play their match while player 2103, with a user and a
+// program of its own (the outsider), tries to get in its way.
+class DemoOnlineOutsider : public testing::Test {
+protected:
+    void SetUp() override {
+        DEMO_ONLINE_REQUIRE_MACHINE();
+        m.Start();
+        if (HasFatalFailure() || IsSkipped()) {
+            return;
+        }
+        ASSERT_TRUE(mallory.Start(m.redis, m.alice));
     }
+    Match m;
     Outsider mallory;
-    ASSERT_TRUE(mallory.Start(m.redis, m.alice));
+};
+
+TEST_F(DemoOnlineOutsider, APlayerWithAUserOfItsOwnChangesNothingOfAnotherPlayersRoomOrMatch) {
+    // player-2103, with what it can read of the directory.
+    const std::string alice = std::to_string(m.alice), bob = std::to_string(m.bob);
+    auto key = [](const std::string& id, const char* what) {
+        return "'vk:{" + id + "}:" + what + "'";
+    };
+    const std::string lobby = m.redis.Cli("HGET " + key(alice, "room") + " lobby");
+    ASSERT_FALSE(lobby.empty());
+    const std::string room = lobby.substr(0, lobby.find('\n'));
+    std::vector<std::string> attempts;
+    for (const std::string& id : {alice, bob}) {
+        const std::string p = key(id, "presence"), r = key(id, "room");
+        for (const std::string& k : {p, r}) {
+            for (const std::string& write :
+                 {"HSET " + k + " members " + bob, "HSET " + k + " d:invalid_lobby 1",
+                  "HSET " + k + " members '" + alice + " " + bob + " 1 2'",
+                  "HDEL " + k + " members", "DEL " + k, "PEXPIRE " + k + " 1", "PERSIST " + k,
+                  "SET " + k + " x"}) {
+                attempts.push_back(write);
+            }
+        }
+        attempts.push_back("FCALL vk_room_write 2 " + r + " " + p + " 60000 " + room + " 4 99 '" +
+                           bob + "'");
+        attempts.push_back("FCALL vk_room_drop 1 " + r + " " + room);
+        attempts.push_back("FCALL vk_register 2 " + p + " " + r + " 127.0.0.1:9 9 Evil " +
+                           std::string(64, 'a') + " 60000");
+        attempts.push_back("FCALL vk_remove_presence 1 " + p + " 9 " + std::string(64, 'a'));
+    }
+    attempts.push_back("ZREM vk:roster " + alice);
+    int refused = 0;
+    std::string answers;
+    for (const std::string& attempt : attempts) {
+        const std::string answer = m.redis.CliAs("player-2103", PlayerPassword(2103), attempt);
+        refused += answer.find("NOPERM") != std::string::npos ? 1 : 0;
+        answers += attempt + " -> " + answer;
+    }
+    const bool midMatch = m.host.Log().find("online: match over") == std::string::npos;
+    EXPECT_EQ(int(attempts.size()), refused) << answers;
+    EXPECT_TRUE(midMatch) << "the attempts came after the match: " << m.host.Log();
+    m.ExpectOneMatch();
+}
+
+TEST_F(DemoOnlineOutsider, APlayerOutsideTheMatchIsRefusedAndItsLookAlikeRoomIsNeverFollowed) {
     // It asks to join the locked room (again every half second, as a
     // program does, until it hears back or the room lists it): it is
     // refused at once.
@@ -410,15 +405,7 @@ TEST(DemoOnline, APlayerOutsideTheMatchIsRefusedAndItsLookAlikeRoomIsNeverFollow
     m.ExpectOneMatch();
 }
 
-TEST(DemoOnline, AFloodOfJoinAndLeaveRequestsAtTheHostChangesNothingOfTheMatch) {
-    DEMO_ONLINE_REQUIRE_MACHINE();
-    Match m;
-    m.Start();
-    if (HasFatalFailure() || IsSkipped()) {
-        return;
-    }
-    Outsider mallory;
-    ASSERT_TRUE(mallory.Start(m.redis, m.alice));
+TEST_F(DemoOnlineOutsider, AFloodOfJoinAndLeaveRequestsAtTheHostChangesNothingOfTheMatch) {
     // Signed requests at about the rate a host reads them (40,000 a second,
     // 400 every 10 ms), bounded in count and time; the host's presence is
     // read after every 20,000.
@@ -452,13 +439,11 @@ TEST(DemoOnline, AFloodOfJoinAndLeaveRequestsAtTheHostChangesNothingOfTheMatch) 
 TEST(DemoOnline, AJoinThatGaveUpWhileTheHostWasStoppedLeavesNoMemberBehind) {
     DEMO_ONLINE_REQUIRE_MACHINE();
     redis_test::RedisServer redis;
-    REDIS_TEST_REQUIRE(redis);
-    ASSERT_TRUE(PrepareForPlayers(redis));
     Instance host, guest;
-    ASSERT_TRUE(host.Start(redis, 2101, "Alice"));
-    ASSERT_TRUE(WaitForLine(host, "online: hosting a room for 4\n", qz_test::kFirstFrameWaitMs))
-        << host.watch.GaveUp() << "\n"
-        << host.Log();
+    StartHost(redis, host);
+    if (HasFatalFailure() || IsSkipped()) {
+        return;
+    }
     std::unique_ptr<po::Directory> admin = redis.Client();
     const std::uint64_t alice = po::individual_id(2101), bob = po::individual_id(2102);
     po::LobbySnapshot room;

@@ -18,6 +18,7 @@
 #include "platform/online/redis/online_keys.h"
 #include "tests/platform/online/redis/redis_fixture.h"
 #include "tests/proj/demo_online/demo_online_require.h"
+#include "tests/support/demo_match_log.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/script_log_watch.h"
@@ -69,37 +70,12 @@ struct Player {
     std::string Shown() { return watch.GaveUp() + "\n" + Log() + "stdout:\n" + game.Stdout(); }
 };
 
-const std::regex kPressLine("online: battler ([0-3]) pressed [0-9]+ at frame ([0-9]+)");
-constexpr int kMatchEnd = 600;
+using qz_test::LastPressFrame;
+using qz_test::MatchOverFrame;
+using qz_test::Presses;
+
+constexpr int kMatchEnd = qz_test::kDemoMatchEnd;
 constexpr int kMidMatchFrame = 150;
-
-// The press lines logged before game frame `before`.
-std::set<std::string> Presses(const std::string& log, int before = 1 << 30) {
-    std::set<std::string> out;
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), kPressLine);
-         it != std::sregex_iterator(); ++it) {
-        if (std::stoi((*it)[2].str()) < before) {
-            out.insert(it->str());
-        }
-    }
-    return out;
-}
-
-int LastPressFrame(const std::string& log) {
-    int last = -1;
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), kPressLine);
-         it != std::sregex_iterator(); ++it) {
-        last = std::max(last, std::stoi((*it)[2].str()));
-    }
-    return last;
-}
-
-int MatchOverFrame(const std::string& log) {
-    std::smatch m;
-    return std::regex_search(log, m, std::regex("online: match over at frame ([0-9]+)\n"))
-               ? std::stoi(m[1].str())
-               : -1;
-}
 
 bool WaitForMidMatch(Player& p) {
     return p.watch.WaitUntil(

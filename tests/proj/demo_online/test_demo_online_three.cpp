@@ -19,6 +19,7 @@
 
 #include "tests/platform/online/redis/redis_fixture.h"
 #include "tests/proj/demo_online/demo_online_require.h"
+#include "tests/support/demo_match_log.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/script_log_watch.h"
@@ -71,39 +72,15 @@ bool WaitForLog(Player& p, const std::regex& want, const std::string& what,
         p, [&](const std::string& log) { return std::regex_search(log, want); }, what, stallMs);
 }
 
-// The presses logged before game frame `before`.
-std::set<std::string> Presses(const std::string& log, int before) {
-    std::set<std::string> out;
-    const std::regex line("online: battler [0-3] pressed [0-9]+ at frame ([0-9]+)");
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator();
-         ++it) {
-        if (std::stoi((*it)[1].str()) < before) {
-            out.insert(it->str());
-        }
-    }
-    return out;
-}
+using qz_test::LastPressFrame;
+using qz_test::MatchOverFrame;
+using qz_test::Presses;
 
-constexpr int kMatchEnd = 600;
+constexpr int kMatchEnd = qz_test::kDemoMatchEnd;
 constexpr int kKillAfterFrame = 150;
-const std::regex kMatchOver("online: match over at frame ([0-9]+)\n");
+const std::regex& kMatchOver = qz_test::kDemoMatchOver;
+const std::regex& kPressLine = qz_test::kDemoPressLine;
 const std::regex kDepartureLine("online: battler ([0-3]) left; its words end at frame ([0-9]+)\n");
-const std::regex kPressLine("online: battler ([0-3]) pressed [0-9]+ at frame ([0-9]+)");
-
-int MatchOverFrame(const std::string& log) {
-    std::smatch m;
-    return std::regex_search(log, m, kMatchOver) ? std::stoi(m[1].str()) : -1;
-}
-
-// The frame of the last press the log shows, -1 when none.
-int LastPressFrame(const std::string& log) {
-    int last = -1;
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), kPressLine);
-         it != std::sregex_iterator(); ++it) {
-        last = std::max(last, std::stoi((*it)[2].str()));
-    }
-    return last;
-}
 
 bool PressedIn(const std::set<std::string>& presses, int battler, int from, int before) {
     for (const std::string& p : presses) {
