@@ -62,43 +62,10 @@ struct Facts {
     bool operator!=(const Facts& o) const { return arrays != o.arrays || open != o.open; }
 };
 
-// Instructions that never run script code (no call, metamethod, generator,
-// debug hook or class hook), so no closure can write an open outer meanwhile.
-bool RunsNoScript(const ScriptInstruction& i) {
-    switch (i.op) {
-        case kLoad:
-        case kLoadInt:
-        case kLoadFloat:
-        case kDLoad:
-        case kLoadNulls:
-        case kLoadRoot:
-        case kLoadBool:
-        case kMove:
-        case kDMove:
-        case kJmp:
-        case kJz:
-        case kAnd:
-        case kOr:
-        case kNot:
-        case kAppendArray:
-        case kClosure:
-        case kClose:
-        case kPushTrap:
-        case kPopTrap:
-        case kGetOuter:
-        case kSetOuter:  // writes the enclosing function's frame, never this one
-        case kGetBase:
-            return true;
-        case kNewObj:
-            return i.arg3 != 2;  // a class may call its base's "inherited" hook
-        default:
-            return false;
-    }
-}
-
-// What the instruction leaves known after it runs.
+// What the instruction leaves known after it runs. `reachable`: for a
+// CLOSURE, whether any code may reach the closure it makes.
 Facts Transfer(const ScriptInstruction& i, const Facts& in,
-               const std::vector<Slots>& writableCaptures) {
+               const std::vector<Slots>& writableCaptures, bool reachable) {
     const std::int64_t a = i.arg0, b = i.arg1, c = i.arg2, d = i.arg3;
     Facts out = in;
     Slots& s = out.arrays;
@@ -123,6 +90,9 @@ Facts Transfer(const ScriptInstruction& i, const Facts& in,
             break;
         case kClosure:
             Kill(s, a);
+            if (!reachable) {
+                break;  // nothing can call it, so nothing writes through it
+            }
             if (b >= 0 && b < static_cast<std::int64_t>(writableCaptures.size())) {
                 out.open |= writableCaptures[static_cast<std::size_t>(b)];
             } else {
@@ -185,7 +155,7 @@ Facts Transfer(const ScriptInstruction& i, const Facts& in,
     }
     // Script code run meanwhile (a call, a metamethod) may call a closure
     // that writes a slot through its open outer.
-    if (!RunsNoScript(i)) {
+    if (MayRunScript(i)) {
         s &= ~(in.open | out.open);
     }
     return out;
@@ -263,11 +233,162 @@ std::optional<HandlerCover> HandlersCovering(const std::vector<ScriptInstruction
     return cover;
 }
 
+// The slots each script-running instruction shows by name: a script it runs
+// may ask the VM for this frame's named locals there.
+std::vector<Slots> NamedWhereScriptRuns(const std::vector<ScriptInstruction>& code,
+                                        const std::vector<LocalRange>& locals) {
+    const std::size_t n = code.size();
+    std::vector<std::vector<std::size_t>> starting(n), ending(n);
+    for (std::size_t l = 0; l < locals.size(); ++l) {
+        const LocalRange& r = locals[l];
+        const std::int64_t last = std::min<std::int64_t>(r.end, static_cast<std::int64_t>(n) - 1);
+        const std::int64_t first = std::max<std::int64_t>(r.start, 0);
+        if (r.slot < 0 || r.slot >= 256 || first > last) {
+            continue;
+        }
+        starting[static_cast<std::size_t>(first)].push_back(l);
+        ending[static_cast<std::size_t>(last)].push_back(l);
+    }
+    std::vector<Slots> named(n);
+    std::vector<std::int64_t> count(256, 0);
+    Slots now;
+    for (std::size_t k = 0; k < n; ++k) {
+        for (std::size_t l : starting[k]) {
+            const std::size_t slot = static_cast<std::size_t>(locals[l].slot);
+            if (count[slot]++ == 0) {
+                now.set(slot);
+            }
+        }
+        if (MayRunScript(code[k])) {
+            named[k] = now;
+        }
+        for (std::size_t l : ending[k]) {
+            const std::size_t slot = static_cast<std::size_t>(locals[l].slot);
+            if (--count[slot] == 0) {
+                now.reset(slot);
+            }
+        }
+    }
+    return named;
+}
+
+// By instruction: for a CLOSURE, whether any code may reach the closure it
+// makes. Backwards from every use, the slots whose value may yet be read,
+// handed on or shown by name before it is overwritten (on a normal path or
+// into a handler, which finds the frame as the raise left it); a closure
+// whose slot is not among them after its CLOSURE is never called.
+std::vector<bool> ReachableClosures(const std::vector<ScriptInstruction>& code,
+                                    const FunctionSurroundings& around,
+                                    const std::optional<HandlerCover>& cover) {
+    const std::size_t n = code.size();
+    std::vector<Slots> gen = NamedWhereScriptRuns(code, around.locals);
+    std::vector<Slots> kill(n);
+    std::vector<std::vector<std::int64_t>> next(n), thrown(n), before(n);
+    std::vector<bool> isHandler(n, false);
+    for (std::size_t k = 0; k < n; ++k) {
+        const ScriptInstruction& i = code[k];
+        const std::int64_t target = static_cast<std::int64_t>(k) + 1 + i.arg1;
+        if (i.op == kPushTrap && target >= 0 && target < static_cast<std::int64_t>(n)) {
+            isHandler[static_cast<std::size_t>(target)] = true;
+        }
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        const ScriptInstruction& i = code[k];
+        const std::int64_t b = i.arg1;
+        static const Slots kNone;
+        const bool child = i.op == kClosure && b >= 0 &&
+                           b < static_cast<std::int64_t>(around.capturedSlots.size());
+        gen[k] |= SlotsRead(i, child ? around.capturedSlots[static_cast<std::size_t>(b)] : kNone);
+        if (i.op == kClosure && !child) {
+            gen[k].set();  // the operand checks refuse these
+        }
+        kill[k] = SlotsOverwritten(i);
+        auto link = [&](std::vector<std::int64_t>& to, std::int64_t s) {
+            if (s >= 0 && s < static_cast<std::int64_t>(n)) {
+                to.push_back(s);
+                before[static_cast<std::size_t>(s)].push_back(static_cast<std::int64_t>(k));
+            }
+        };
+        for (std::int64_t s : Successors(code, static_cast<std::int64_t>(k)).next) {
+            link(next[k], s);
+        }
+        if (i.op == kPushTrap) {
+            link(thrown[k], static_cast<std::int64_t>(k) + 1 + i.arg1);
+        }
+        if (cover) {
+            for (std::int32_t trap : cover->level[k]) {
+                link(thrown[k], cover->handler[static_cast<std::size_t>(trap)]);
+            }
+        }
+    }
+    // Without a cover every instruction may land on every handler: one set
+    // stands for what any handler may still read.
+    Slots anyHandler;
+    std::vector<Slots> live(n);
+    std::deque<std::size_t> work;
+    std::vector<bool> queued(n, true);
+    for (std::size_t k = n; k-- > 0;) {
+        work.push_back(k);
+    }
+    // What may still be read after instruction k, with or without what it
+    // overwrites when it completes.
+    auto after = [&](std::size_t k, bool overwritten) {
+        Slots out;
+        for (std::int64_t s : next[k]) {
+            out |= live[static_cast<std::size_t>(s)];
+        }
+        if (overwritten) {
+            out &= ~kill[k];
+        }
+        for (std::int64_t s : thrown[k]) {
+            out |= live[static_cast<std::size_t>(s)];
+        }
+        if (!cover) {
+            out |= anyHandler;
+        }
+        return out;
+    };
+    auto requeue = [&](std::size_t k) {
+        if (!queued[k]) {
+            queued[k] = true;
+            work.push_back(k);
+        }
+    };
+    while (!work.empty()) {
+        const std::size_t k = work.front();
+        work.pop_front();
+        queued[k] = false;
+        const Slots in = gen[k] | after(k, true);
+        if (in == live[k]) {
+            continue;
+        }
+        live[k] = in;
+        for (std::int64_t p : before[k]) {
+            requeue(static_cast<std::size_t>(p));
+        }
+        if (!cover && isHandler[k] && (anyHandler | in) != anyHandler) {
+            anyHandler |= in;
+            for (std::size_t p = 0; p < n; ++p) {
+                requeue(p);
+            }
+        }
+    }
+    std::vector<bool> reachable(n, false);
+    for (std::size_t k = 0; k < n; ++k) {
+        const ScriptInstruction& i = code[k];
+        if (i.op == kClosure) {
+            reachable[k] = after(k, false).test(i.arg0);
+        }
+    }
+    return reachable;
+}
+
 // The first APPENDARRAY whose slot may not hold an array, or -1.
 std::int64_t FindAppendToNonArray(const std::vector<ScriptInstruction>& code,
-                                  const std::vector<Slots>& writableCaptures) {
+                                  const FunctionSurroundings& around) {
     const std::size_t n = code.size();
     const std::optional<HandlerCover> cover = HandlersCovering(code);
+    const std::vector<bool> reachable = ReachableClosures(code, around, cover);
     // Exception handlers (and the entry) start knowing no arrays.
     std::vector<bool> handlerStart(n, false);
     std::vector<std::int64_t> handlers;
@@ -309,7 +430,7 @@ std::int64_t FindAppendToNonArray(const std::vector<ScriptInstruction>& code,
         work.pop_front();
         const ScriptInstruction& i = code[k];
         const Flow flow = Successors(code, static_cast<std::int64_t>(k));
-        Facts out = Transfer(i, in[k], writableCaptures);
+        Facts out = Transfer(i, in[k], around.writableCaptures, reachable[k]);
         if (flow.yields) {
             out.arrays.reset();  // the generator's frame comes back unknown
         }
@@ -397,7 +518,7 @@ std::string TrapBalance(const std::vector<ScriptInstruction>& code) {
 }  // namespace
 
 std::string CheckCodeFlow(const std::vector<ScriptInstruction>& code,
-                          const std::vector<StackSlots>& writableCaptures, bool generator) {
+                          const FunctionSurroundings& around, bool generator) {
     for (std::size_t k = 0; k < code.size(); ++k) {
         if (code[k].op == kYield && !generator) {
             return "instruction " + std::to_string(k) + ": yields outside a generator";
@@ -407,7 +528,7 @@ std::string CheckCodeFlow(const std::vector<ScriptInstruction>& code,
     if (!why.empty()) {
         return why;
     }
-    const std::int64_t append = FindAppendToNonArray(code, writableCaptures);
+    const std::int64_t append = FindAppendToNonArray(code, around);
     if (append >= 0) {
         return "instruction " + std::to_string(append) +
                ": appends to a slot that may not hold an array";
