@@ -383,6 +383,94 @@ std::vector<bool> ReachableClosures(const std::vector<ScriptInstruction>& code,
     return reachable;
 }
 
+// The first instruction that reads a slot above the parameters, or shows it
+// by name while script code may run, before anything was written there on
+// every path to it, or -1. A call's frame starts at its arguments, over what
+// the caller's temporaries and locals left: a function that read such a slot
+// first could reach a closure the caller had there. The compiler writes
+// every local and temporary before it reads it.
+std::int64_t FindReadBeforeWrite(const std::vector<ScriptInstruction>& code,
+                                 const FunctionSurroundings& around, std::size_t* slotRead) {
+    const std::size_t n = code.size();
+    const std::vector<Slots> named = NamedWhereScriptRuns(code, around.locals);
+    // An exception lands with the error in the slot its PUSHTRAP names.
+    std::vector<Slots> landing(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::int64_t target = static_cast<std::int64_t>(k) + 1 + code[k].arg1;
+        if (code[k].op == kPushTrap && target >= 0 && target < static_cast<std::int64_t>(n)) {
+            landing[static_cast<std::size_t>(target)].set(code[k].arg0);
+        }
+    }
+    std::vector<Slots> in(n);
+    std::vector<bool> reached(n, false);
+    std::deque<std::size_t> work;
+    // Slots written on every path are met by intersection.
+    auto merge = [&](std::int64_t target, const Slots& written) {
+        if (target < 0 || target >= static_cast<std::int64_t>(n)) {
+            return;  // the jump checks refuse these
+        }
+        const std::size_t t = static_cast<std::size_t>(target);
+        if (!reached[t]) {
+            reached[t] = true;
+            in[t] = written;
+            work.push_back(t);
+        } else if ((in[t] & written) != in[t]) {
+            in[t] &= written;
+            work.push_back(t);
+        }
+    };
+    Slots parameters;
+    for (std::int64_t slot = 0; slot < around.parameters && slot < 256; ++slot) {
+        parameters.set(static_cast<std::size_t>(slot));
+    }
+    merge(0, parameters);
+    while (!work.empty()) {
+        const std::size_t k = work.front();
+        work.pop_front();
+        const ScriptInstruction& i = code[k];
+        const Slots out = in[k] | SlotsOverwritten(i);
+        const Flow flow = Successors(code, static_cast<std::int64_t>(k));
+        for (std::size_t e = 0; e < flow.next.size(); ++e) {
+            Slots written = out;
+            // AND and OR write their target when they jump.
+            if ((i.op == kAnd || i.op == kOr) && e == 1) {
+                written.set(i.arg0);
+            }
+            merge(flow.next[e], written);
+        }
+        // What is written when a handler is set stays written wherever its
+        // exception may be raised.
+        const std::int64_t handler = static_cast<std::int64_t>(k) + 1 + i.arg1;
+        if (i.op == kPushTrap && handler >= 0 && handler < static_cast<std::int64_t>(n)) {
+            merge(handler, in[k] | landing[static_cast<std::size_t>(handler)]);
+        }
+    }
+    static const Slots kNone;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!reached[k]) {
+            continue;
+        }
+        const ScriptInstruction& i = code[k];
+        const std::int64_t b = i.arg1;
+        const bool child = i.op == kClosure && b >= 0 &&
+                           b < static_cast<std::int64_t>(around.capturedSlots.size());
+        const Slots read =
+            SlotsRead(i, child ? around.capturedSlots[static_cast<std::size_t>(b)] : kNone) |
+            named[k];
+        const Slots unwritten = read & ~in[k];
+        if (unwritten.any()) {
+            for (std::size_t slot = 0; slot < 256; ++slot) {
+                if (unwritten.test(slot)) {
+                    *slotRead = slot;
+                    break;
+                }
+            }
+            return static_cast<std::int64_t>(k);
+        }
+    }
+    return -1;
+}
+
 // The first APPENDARRAY whose slot may not hold an array, or -1.
 std::int64_t FindAppendToNonArray(const std::vector<ScriptInstruction>& code,
                                   const FunctionSurroundings& around) {
@@ -532,6 +620,12 @@ std::string CheckCodeFlow(const std::vector<ScriptInstruction>& code,
     if (append >= 0) {
         return "instruction " + std::to_string(append) +
                ": appends to a slot that may not hold an array";
+    }
+    std::size_t slot = 0;
+    const std::int64_t early = FindReadBeforeWrite(code, around, &slot);
+    if (early >= 0) {
+        return "instruction " + std::to_string(early) + ": reads stack slot " +
+               std::to_string(slot) + " before anything is written there";
     }
     return "";
 }

@@ -8,7 +8,9 @@
 // (from the CLOSURE that captured the slot until a CLOSE at or below it):
 // whenever script code may run, those slots are known no more. A closure
 // that no code can reach (its slot is never read, handed on or shown by
-// name while script code may run, until it is overwritten) opens nothing.
+// name while script code may run, until it is overwritten) opens nothing;
+// that holds because no function reads a slot above its parameters before
+// writing it, which the flow checks as well.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +32,10 @@ struct LocalRange {
 // `writableCaptures[f]` holds the slots of this function that f (or a
 // function nested in it) writes through an outer once a CLOSURE of f
 // captured them, `capturedSlots[f]` every slot a CLOSURE of f reads
-// (captures or takes a default value from); `locals` its named locals.
+// (captures or takes a default value from); `locals` its named locals; the
+// call writes the first `parameters` slots.
 struct FunctionSurroundings {
+    std::int64_t parameters = 0;
     std::vector<StackSlots> writableCaptures;
     std::vector<StackSlots> capturedSlots;
     std::vector<LocalRange> locals;

@@ -653,6 +653,7 @@ ParentNeeds Walker::Function(int depth, const std::string& name) {
     if (!why.empty()) {
         Fail(name + ": " + why);
     }
+    around.parameters = f.parameters;
     const std::string flow = CheckCodeFlow(code, around, generator == 1);
     if (!flow.empty()) {
         Fail(name + ": " + flow);

@@ -109,12 +109,6 @@ void Add(StackSlots& s, std::int64_t slot) {
     }
 }
 
-void AddFrom(StackSlots& s, std::int64_t first) {
-    for (std::int64_t slot = first < 0 ? 0 : first; slot < 256; ++slot) {
-        s.set(static_cast<std::size_t>(slot));
-    }
-}
-
 constexpr std::uint8_t kNoTarget = 0xFF;
 
 }  // namespace
@@ -154,10 +148,14 @@ StackSlots SlotsRead(const ScriptInstruction& i, const StackSlots& captured) {
         case kPopTrap:
             break;
         case kCall:
-            // The callee's frame starts at the first argument and may read
-            // whatever lies above it.
+        case kTailCall:
+            // The callee's frame starts at the arguments; it reads nothing
+            // of it before writing it but them (the flow check holds every
+            // function to that).
             Add(s, b);
-            AddFrom(s, c);
+            for (std::int64_t slot = c; slot < c + d; ++slot) {
+                Add(s, slot);
+            }
             break;
         case kPrepCall:
             Add(s, b);
@@ -266,8 +264,13 @@ StackSlots SlotsRead(const ScriptInstruction& i, const StackSlots& captured) {
                 Add(s, c - 1);
             }
             break;
-        case kTailCall:  // the callee's frame starts at this one's base
-        case kYield:     // the generator keeps the whole frame
+        case kYield:
+            // The value yielded; the frame waits in the generator, where no
+            // script can see it.
+            if (b != kNoTarget) {
+                Add(s, b);
+            }
+            break;
         default:
             s.set();
             break;
