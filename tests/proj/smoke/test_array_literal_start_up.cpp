@@ -1,8 +1,9 @@
 // The program starts with a main script whose array literals reuse the slot
 // of a local that a closure assigns, left open by a throw inside a try or a
 // continue or break out of an inner block, with every kind of expression as
-// an item: the image check takes it, each literal holds what the interpreter
-// computes, and the run ends normally.
+// an item (and the smallest such program, a throw then [1 & 3]): the image
+// check takes it, each literal holds what the interpreter computes, and the
+// run ends normally.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -29,8 +30,12 @@ TEST(ArrayLiteralStartUp, EveryElementKindAfterAnOuterLeftOpenStartsAndRuns) {
 
     // Each case in a function of its own, so that its slots are as in the
     // program alone; the main function calls them in turn.
-    std::string source;
-    std::vector<std::string> expected;
+    std::string source =
+        "function Smallest() {"
+        "  try { local v = 1; local f = function() { v = 2; }; throw 1; } catch (e) {}"
+        "  local a = [1 & 3]; ::r <- a[0] }\n"
+        "Smallest(); print(\"smallest: \" + ::r + \"\\n\");\n";
+    std::vector<std::string> expected = {"smallest: 1\n"};
     for (const auto& shape : script_test::kArrayElementShapes) {
         for (const auto& element : script_test::kArrayElements) {
             const std::string n = std::to_string(expected.size());
