@@ -2,7 +2,11 @@
 // as bit sets of 256 slots, met by intersection and by union where paths
 // join (an exception edge runs from every instruction to the handlers that
 // may be set there) and iterated until nothing changes; the handler depth as
-// one number per instruction, which every path into it must agree on.
+// one number per instruction, which every path into it must agree on. Two
+// more bit-set passes feed them: backwards, the slots whose value may still
+// be read (which closures code may reach), and forwards, the slots written on
+// every path (no slot is read before). Each bit set only grows or only
+// shrinks, so every pass ends after at most 256 changes per instruction.
 #include "proj/script/image/script_code_flow.h"
 
 #include <algorithm>
@@ -272,6 +276,39 @@ std::vector<Slots> NamedWhereScriptRuns(const std::vector<ScriptInstruction>& co
     return named;
 }
 
+// What the instruction reads or hands on (a CLOSURE: what its function
+// captures or takes default values from).
+Slots ReadsOf(const ScriptInstruction& i, const FunctionSurroundings& around) {
+    const std::int64_t b = i.arg1;
+    if (i.op != kClosure) {
+        return SlotsRead(i, Slots());
+    }
+    if (b < 0 || b >= static_cast<std::int64_t>(around.capturedSlots.size())) {
+        return Slots().set();  // the operand checks refuse these
+    }
+    return SlotsRead(i, around.capturedSlots[static_cast<std::size_t>(b)]);
+}
+
+// By instruction: at a handler's first instruction the slot the VM has just
+// written the error into (its PUSHTRAP's), else nothing.
+std::vector<Slots> LandingSlots(const std::vector<ScriptInstruction>& code) {
+    const std::size_t n = code.size();
+    std::vector<Slots> landing(n);
+    std::vector<int> traps(n, 0);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::int64_t target = static_cast<std::int64_t>(k) + 1 + code[k].arg1;
+        if (code[k].op != kPushTrap || target < 0 || target >= static_cast<std::int64_t>(n)) {
+            continue;
+        }
+        const std::size_t t = static_cast<std::size_t>(target);
+        Slots slot;
+        slot.set(code[k].arg0);
+        // Handlers shared by traps that name different slots: none is sure.
+        landing[t] = traps[t]++ == 0 ? slot : landing[t] & slot;
+    }
+    return landing;
+}
+
 // By instruction: for a CLOSURE, whether any code may reach the closure it
 // makes. Backwards from every use, the slots whose value may yet be read,
 // handed on or shown by name before it is overwritten (on a normal path or
@@ -282,6 +319,7 @@ std::vector<bool> ReachableClosures(const std::vector<ScriptInstruction>& code,
                                     const std::optional<HandlerCover>& cover) {
     const std::size_t n = code.size();
     std::vector<Slots> gen = NamedWhereScriptRuns(code, around.locals);
+    const std::vector<Slots> landing = LandingSlots(code);
     std::vector<Slots> kill(n);
     std::vector<std::vector<std::int64_t>> next(n), thrown(n), before(n);
     std::vector<bool> isHandler(n, false);
@@ -294,14 +332,7 @@ std::vector<bool> ReachableClosures(const std::vector<ScriptInstruction>& code,
     }
     for (std::size_t k = 0; k < n; ++k) {
         const ScriptInstruction& i = code[k];
-        const std::int64_t b = i.arg1;
-        static const Slots kNone;
-        const bool child = i.op == kClosure && b >= 0 &&
-                           b < static_cast<std::int64_t>(around.capturedSlots.size());
-        gen[k] |= SlotsRead(i, child ? around.capturedSlots[static_cast<std::size_t>(b)] : kNone);
-        if (i.op == kClosure && !child) {
-            gen[k].set();  // the operand checks refuse these
-        }
+        gen[k] |= ReadsOf(i, around);
         kill[k] = SlotsOverwritten(i);
         auto link = [&](std::vector<std::int64_t>& to, std::int64_t s) {
             if (s >= 0 && s < static_cast<std::int64_t>(n)) {
@@ -340,8 +371,9 @@ std::vector<bool> ReachableClosures(const std::vector<ScriptInstruction>& code,
         if (overwritten) {
             out &= ~kill[k];
         }
+        // A handler starts with the error written over its slot.
         for (std::int64_t s : thrown[k]) {
-            out |= live[static_cast<std::size_t>(s)];
+            out |= live[static_cast<std::size_t>(s)] & ~landing[static_cast<std::size_t>(s)];
         }
         if (!cover) {
             out |= anyHandler;
@@ -366,8 +398,9 @@ std::vector<bool> ReachableClosures(const std::vector<ScriptInstruction>& code,
         for (std::int64_t p : before[k]) {
             requeue(static_cast<std::size_t>(p));
         }
-        if (!cover && isHandler[k] && (anyHandler | in) != anyHandler) {
-            anyHandler |= in;
+        const Slots landed = in & ~landing[k];
+        if (!cover && isHandler[k] && (anyHandler | landed) != anyHandler) {
+            anyHandler |= landed;
             for (std::size_t p = 0; p < n; ++p) {
                 requeue(p);
             }
@@ -393,14 +426,7 @@ std::int64_t FindReadBeforeWrite(const std::vector<ScriptInstruction>& code,
                                  const FunctionSurroundings& around, std::size_t* slotRead) {
     const std::size_t n = code.size();
     const std::vector<Slots> named = NamedWhereScriptRuns(code, around.locals);
-    // An exception lands with the error in the slot its PUSHTRAP names.
-    std::vector<Slots> landing(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::int64_t target = static_cast<std::int64_t>(k) + 1 + code[k].arg1;
-        if (code[k].op == kPushTrap && target >= 0 && target < static_cast<std::int64_t>(n)) {
-            landing[static_cast<std::size_t>(target)].set(code[k].arg0);
-        }
-    }
+    const std::vector<Slots> landing = LandingSlots(code);
     std::vector<Slots> in(n);
     std::vector<bool> reached(n, false);
     std::deque<std::size_t> work;
@@ -445,19 +471,11 @@ std::int64_t FindReadBeforeWrite(const std::vector<ScriptInstruction>& code,
             merge(handler, in[k] | landing[static_cast<std::size_t>(handler)]);
         }
     }
-    static const Slots kNone;
     for (std::size_t k = 0; k < n; ++k) {
         if (!reached[k]) {
             continue;
         }
-        const ScriptInstruction& i = code[k];
-        const std::int64_t b = i.arg1;
-        const bool child = i.op == kClosure && b >= 0 &&
-                           b < static_cast<std::int64_t>(around.capturedSlots.size());
-        const Slots read =
-            SlotsRead(i, child ? around.capturedSlots[static_cast<std::size_t>(b)] : kNone) |
-            named[k];
-        const Slots unwritten = read & ~in[k];
+        const Slots unwritten = (ReadsOf(code[k], around) | named[k]) & ~in[k];
         if (unwritten.any()) {
             for (std::size_t slot = 0; slot < 256; ++slot) {
                 if (unwritten.test(slot)) {
