@@ -2,7 +2,9 @@
 // calls (arithmetic, comparison, get and set, class creation, foreach). A
 // metamethod is a script function (or a native) the VM calls on a table with
 // a delegate, an instance or a userdata; the debug hook is a function a script
-// sets with setdebughook. An error raised by Raise_Error itself runs nothing.
+// sets with setdebughook. An error raised by Raise_Error itself runs nothing;
+// the error handler runs only for an error that ends the frame (the host
+// never asks the VM to call it for the ones a handler catches).
 #include "proj/script/image/script_opcode_effects.h"
 
 #include <cstddef>
