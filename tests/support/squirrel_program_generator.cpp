@@ -2,11 +2,16 @@
 // that owns each and whether it lives as long as that function), one frame
 // per function being written (its loops, handlers and the work its calls
 // cost), and a statement budget. A nested function writes a captured
-// variable only when the variable lives as long as its function: the
-// compiler leaves some outers open past their scope (a continue or break out
-// of an inner block, a throw), and a closure writing such a slot while it is
-// reused for an array literal would make an image the check rightly refuses.
-// The work of every call is counted so that no program runs long.
+// variable only when the variable lives as long as its function, except in
+// the blocks written to leave an outer open: the compiler leaves some outers
+// open past their scope (a continue or break out of an inner block, a
+// throw), and a closure writing such a slot while it is reused for an array
+// literal whose items run script would make an image the check rightly
+// refuses. Those blocks' closures are never called after the block, so the
+// programs still run as the interpreter runs them; whether a closure may
+// still run, as far as the image shows, and whether a literal's items may
+// run script, is noted for the tests. The work of every call is counted so
+// that no program runs long.
 #include "tests/support/squirrel_program_generator.h"
 
 #include <string>
@@ -16,7 +21,7 @@ namespace qz_test {
 
 namespace {
 
-enum class Kind { Int, Array, Fn, Obj };
+enum class Kind { Int, Array, Fn, Obj, Cls };
 
 struct Var {
     std::string name;
@@ -56,9 +61,9 @@ constexpr int kMaxDepth = 3;
 
 class Writer {
 public:
-    explicit Writer(std::mt19937_64& random) : r(random) {}
+    Writer(std::mt19937_64& random, bool plainLiterals) : r(random), plain(plainLiterals) {}
 
-    std::string Program() {
+    SquirrelProgram Program() {
         frames.push_back(Frame{});
         std::string out = "local keep0 = [];\n";
         vars.push_back({"keep0", Kind::Array, 0, true, false, 1, 0});
@@ -68,7 +73,8 @@ public:
         }
         out += "foreach (h in keep0) print(\"keep \" + h(1) + \"\\n\");\n";
         out += "print(\"end\\n\");\n";
-        return out;
+        result.source = out;
+        return result;
     }
 
 private:
@@ -113,26 +119,27 @@ private:
 
     // [SECTION] Expressions (all integers)
 
+    // `ranScript` turns true with every construct written that may run
+    // script code, so that each array literal knows whether its items do.
     std::string Int(int depth) {
-        const int choice = depth >= kMaxDepth ? Pick(0, 1) : Pick(0, 11);
+        const int choice = depth >= kMaxDepth ? Pick(0, 1) : Pick(0, 15);
         switch (choice) {
             case 0:
                 return std::to_string(Pick(0, 20));
-            case 1: {
-                auto ints = Visible(Kind::Int);
-                if (ints.empty()) {
-                    return std::to_string(Pick(0, 9));
-                }
-                return ints[static_cast<std::size_t>(Pick(0, int(ints.size()) - 1))]->name;
+            case 1:
+                return IntVariable();
+            case 2: {
+                static const char* const kOps[] = {" + ", " - ", " * "};
+                ranScript = true;
+                return "(" + Int(depth + 1) + kOps[Pick(0, 2)] + Int(depth + 1) + ")";
             }
-            case 2:
-                return "(" + Int(depth + 1) + (Chance(50) ? " + " : " - ") + Int(depth + 1) + ")";
             case 3: {
                 auto arrays = Visible(Kind::Array);
                 if (arrays.empty()) {
                     return Int(depth + 1);
                 }
                 const Var a = *arrays[static_cast<std::size_t>(Pick(0, int(arrays.size()) - 1))];
+                ranScript = true;
                 switch (Pick(0, 2)) {
                     case 0:
                         return a.name + "[0]";
@@ -143,28 +150,179 @@ private:
                 }
             }
             case 4:
-            case 5: {
-                // An array literal of the moment, around whatever its items do.
-                const int items = Pick(1, 3);
-                std::string list;
-                for (int i = 0; i < items; ++i) {
-                    list += (i ? ", " : "") + Int(depth + 1);
-                }
-                return "[" + list + "]" +
-                       (Chance(50) ? ".len()" : "[" + std::to_string(Pick(0, items - 1)) + "]");
-            }
+            case 5:
+                return AnonymousLiteral(depth);
             case 6:
             case 7:
                 return Call(depth);
             case 8:
+                ranScript = true;
                 return "((" + Int(depth + 1) + " < " + Int(depth + 1) + ") ? " + Int(depth + 1) +
                        " : " + Int(depth + 1) + ")";
             case 9:
+                ranScript = true;
                 return Lambda(depth) + "(" + Int(depth + 1) + ")";
             case 10:
                 return ObjectUse(depth);
+            case 11:
+            case 12:
+                return Bitwise(depth, false);
+            case 13:
+                ranScript = true;
+                return "(" + Int(depth + 1) + (Chance(50) ? " / " : " % ") +
+                       std::to_string(Pick(1, 5)) + ")";
+            case 14:
+                ranScript = true;
+                return "(-" + Int(depth + 1) + ")";
             default:
+                ranScript = true;
                 return "keep0.len()";
+        }
+    }
+
+    std::string IntVariable() {
+        auto ints = Visible(Kind::Int);
+        if (ints.empty()) {
+            return std::to_string(Pick(0, 9));
+        }
+        return ints[static_cast<std::size_t>(Pick(0, int(ints.size()) - 1))]->name;
+    }
+
+    // An integer that runs no script code: numbers, variables (locals and
+    // outers) and the operators that call nothing.
+    std::string PlainInt(int depth) {
+        switch (depth >= kMaxDepth ? Pick(0, 1) : Pick(0, 4)) {
+            case 0:
+                return std::to_string(Pick(0, 20));
+            case 1:
+                return IntVariable();
+            default:
+                return Bitwise(depth, true);
+        }
+    }
+
+    // Bitwise operators, bitwise not, logical and/or: none calls anything.
+    std::string Bitwise(int depth, bool plainOperands) {
+        auto x = [&] { return plainOperands ? PlainInt(depth + 1) : Int(depth + 1); };
+        const std::string shift = std::to_string(Pick(0, 3));
+        switch (Pick(0, 8)) {
+            case 0:
+                return "(" + x() + " & " + x() + ")";
+            case 1:
+                return "(" + x() + " | " + x() + ")";
+            case 2:
+                return "(" + x() + " ^ " + x() + ")";
+            case 3:
+                return "(" + x() + " << " + shift + ")";
+            case 4:
+                return "(" + x() + " >> " + shift + ")";
+            case 5:
+                return "(" + x() + " >>> " + shift + ")";
+            case 6:
+                return "(~" + x() + ")";
+            case 7:
+                return "(" + x() + " && " + x() + ")";
+            default:
+                return "(" + x() + " || " + x() + ")";
+        }
+    }
+
+    // One array literal item that the program uses as an integer.
+    std::string Item(int depth) { return plain ? PlainInt(depth) : Int(depth); }
+
+    // The items of one array literal, noting whether any may run script.
+    template <typename ItemWriter>
+    std::string LiteralItems(int count, ItemWriter item) {
+        const bool before = ranScript;
+        ranScript = false;
+        std::string list;
+        for (int i = 0; i < count; ++i) {
+            list += (i ? ", " : "") + item(i);
+        }
+        result.literalsRunScript = result.literalsRunScript || ranScript;
+        ranScript = ranScript || before;
+        return list;
+    }
+
+    // An array literal of the moment, of items of any kind, of which only
+    // its length or an integer item is used.
+    std::string AnonymousLiteral(int depth) {
+        const int items = Pick(1, 3);
+        std::vector<int> ints;
+        const std::string list = LiteralItems(items, [&](int i) {
+            if (Chance(40)) {
+                return AnyItem(depth + 1);
+            }
+            ints.push_back(i);
+            return Item(depth + 1);
+        });
+        ranScript = true;  // the length's call, the item's get
+        if (ints.empty() || Chance(40)) {
+            return "[" + list + "].len()";
+        }
+        return "[" + list + "][" +
+               std::to_string(ints[std::size_t(Pick(0, int(ints.size()) - 1))]) + "]";
+    }
+
+    // An item that is no integer, or need not be: a comparison, a test, a
+    // type, a member; only the kinds that run no script when `plain`.
+    std::string AnyItem(int depth) {
+        auto x = [&] { return Item(depth + 1); };
+        auto pick = [&](const std::vector<const Var*>& from) {
+            return from[static_cast<std::size_t>(Pick(0, int(from.size()) - 1))]->name;
+        };
+        const auto arrays = Visible(Kind::Array), objects = Visible(Kind::Obj),
+                   classAliases = Visible(Kind::Cls);
+        switch (Pick(0, plain ? 4 : 10)) {
+            case 0:
+                return "(" + x() + " == " + x() + ")";
+            case 1:
+                return "(" + x() + " != " + x() + ")";
+            case 2:
+                return "(!" + x() + ")";
+            case 3:
+                if (!classAliases.empty()) {
+                    return "(" + (objects.empty() || Chance(50) ? x() : pick(objects)) +
+                           " instanceof " + pick(classAliases) + ")";
+                }
+                return "(!" + x() + ")";
+            case 4:
+                if (!objects.empty() && Chance(50)) {
+                    return "(\"Get\" in " + pick(objects) + ")";
+                }
+                if (!arrays.empty()) {
+                    return "(" + std::to_string(Pick(0, 3)) + " in " + pick(arrays) + ")";
+                }
+                return "(" + x() + " == " + x() + ")";
+            case 5:
+                ranScript = true;
+                return "(" + x() + (Chance(50) ? " < " : " >= ") + x() + ")";
+            case 6:
+                ranScript = true;
+                return "(" + x() + " <=> " + x() + ")";
+            case 7:
+                ranScript = true;
+                return "(typeof " + x() + ")";
+            case 8:
+                if (!objects.empty()) {
+                    ranScript = true;
+                    return pick(objects) + ".v";
+                }
+                return x();
+            case 9:
+                if (!classes.empty()) {
+                    ranScript = true;  // the class is a root table's member
+                    const Callable& c =
+                        classes[static_cast<std::size_t>(Pick(0, int(classes.size()) - 1))];
+                    return "(" + x() + " instanceof " + c.name + ")";
+                }
+                return x();
+            default:
+                if (!arrays.empty()) {
+                    ranScript = true;
+                    return pick(arrays) + ".len";
+                }
+                return x();
         }
     }
 
@@ -181,6 +339,7 @@ private:
         }
         const Var f = *affordable[static_cast<std::size_t>(Pick(0, int(affordable.size()) - 1))];
         Spend(f.cost);
+        ranScript = true;
         const std::string args =
             f.twoParameters && Chance(50) ? Int(depth + 1) + ", " + Int(depth + 1) : Int(depth + 1);
         return f.name + "(" + args + ")";
@@ -197,6 +356,7 @@ private:
                 return Int(depth + 1);
             }
             Spend(o.cost);
+            ranScript = true;
             return Chance(50) ? o.name + ".Get(" + Int(depth + 1) + ")"
                               : o.name + ".Make(" + Int(depth + 1) + ")(" + Int(depth + 1) + ")";
         }
@@ -208,6 +368,7 @@ private:
             return Int(depth + 1);
         }
         Spend(c.cost);
+        ranScript = true;
         return c.name + "(" + Int(depth + 1) + ").Get(" + Int(depth + 1) + ")";
     }
 
@@ -251,7 +412,9 @@ private:
             // A yield closes the generator's outers with nothing in them, so
             // no closure made before one is called after it.
             const std::string pair = Name("a");
-            body += "local " + pair + " = [" + i + ", " + std::to_string(Pick(0, 20)) + "];\n";
+            const std::string items =
+                LiteralItems(2, [&](int n) { return n == 0 ? i : std::to_string(Pick(0, 20)); });
+            body += "local " + pair + " = [" + items + "];\n";
             const std::string get = Name("f");
             body += "local " + get + " = @() " + pair + "[1];\n";
             body += "yield " + get + "() + " + i + ";\n}\n";
@@ -313,7 +476,11 @@ private:
         Declare(p, Kind::Int);
         const std::string arr = Name("a");
         Declare(arr, Kind::Array).items = 2;
-        std::string get = "  function Get(" + p + ") {\n  local " + arr + " = [v, " + p + "];\n";
+        // The member v is a get on the instance: a literal that runs script.
+        const std::string getItems =
+            LiteralItems(2, [&](int n) { return n == 0 ? (plain ? p : Member("v")) : p; });
+        std::string get =
+            "  function Get(" + p + ") {\n  local " + arr + " = [" + getItems + "];\n";
         const int statements = Pick(1, 3);
         for (int i = 0; i < statements && budget > 0; ++i) {
             get += Statement(1);
@@ -323,8 +490,14 @@ private:
         frames.pop_back();
         vars.resize(scope);
         classes.push_back({name, cost + 2});
+        const std::string makeItems = LiteralItems(
+            2, [&](int n) { return n == 0 || plain ? std::string("p") : Member("v"); });
+        // A local holding the class, for instanceof without a get.
+        const std::string alias = name + "k";
+        Declare(alias, Kind::Cls, false);
         return "class " + name + " {\n  v = 0;\n  constructor(a) { v = a; }\n" + get +
-               "  function Make(p) { local items = [p, v]; return @(i) items[i & 1]; }\n}\n";
+               "  function Make(p) { local items = [" + makeItems +
+               "]; return @(i) items[i & 1]; }\n}\nlocal " + alias + " = " + name + ";\n";
     }
 
     std::string Generator() {
@@ -337,7 +510,7 @@ private:
     std::string Statement(int depth) {
         --budget;
         const bool deep = depth >= kMaxDepth || budget <= 0;
-        const int choice = deep ? Pick(0, 3) : Pick(0, 17);
+        const int choice = deep ? Pick(0, 3) : Pick(0, 20);
         switch (choice) {
             case 0: {
                 const std::string n = Name("i");
@@ -352,10 +525,7 @@ private:
             case 3: {
                 const std::string n = Name("a");
                 const int items = Pick(1, 4);
-                std::string list;
-                for (int i = 0; i < items; ++i) {
-                    list += (i ? ", " : "") + Int(depth);
-                }
+                const std::string list = LiteralItems(items, [&](int) { return Item(depth); });
                 Declare(n, Kind::Array).items = items;
                 return "local " + n + " = [" + list + "];\n";
             }
@@ -429,6 +599,15 @@ private:
                 return Assignment(depth);
             case 16:
                 return Foreach(depth);
+            case 18:
+                return Here().innermostJumps ? WriterLeftByJump(depth) : Assignment(depth);
+            case 19:
+                return Here().innermostJumps ? WriterInCatchLeftByJump(depth) : Assignment(depth);
+            case 20:
+                if (Here().handlers > 0 && Here().keepingLoops == 0) {
+                    return WriterLeftByThrow(depth);
+                }
+                return Assignment(depth);
             default:
                 if (Here().innermostJumps) {
                     return "if (" + Int(depth) + " < " + Int(depth) + ") " +
@@ -436,6 +615,55 @@ private:
                 }
                 return Keep(depth);
         }
+    }
+
+    // [SECTION] Outers left open
+
+    // The rest of a block that declared `v`: a closure assigning it, then an
+    // inner block left by `leave`, so the compiler leaves v's outer open. A
+    // live closure is called while v is in scope (so the image may let it run
+    // later); a silent one is never touched, and nothing runs script while
+    // it is in scope (not even a line instruction). Neither is called after
+    // the block.
+    std::string AssigningClosure(int depth, const std::string& v, const std::string& shape,
+                                 const std::string& leave) {
+        const std::string w = Name("w");
+        std::string out = "local " + w + " = function(p) { " + v + " = p; return p; };";
+        if (Chance(50)) {
+            out += "\nprint(\"w \" + " + w + "(" + Int(depth) + ") + \"\\n\");\n";
+            result.openWriters.insert(shape);
+        } else {
+            // One line: a line instruction may call the debug hook.
+            result.silentWriters.insert(shape);
+        }
+        return out + " if (((" + PlainInt(depth) + ") & 1) == 0) { local " + Name("y") + " = " + v +
+               "; " + leave + "; }\n";
+    }
+
+    std::string WriterLeftByJump(int depth) {
+        const std::string v = Name("v");
+        const bool isBreak = Chance(50);
+        return "{\nlocal " + v + " = " + Int(depth) + ";\n" +
+               AssigningClosure(depth, v, isBreak ? "break out of an if" : "continue out of an if",
+                                isBreak ? "break" : "continue") +
+               "}\n";
+    }
+
+    std::string WriterInCatchLeftByJump(int depth) {
+        const std::string v = Name("v"), e = Name("e");
+        const bool isBreak = Chance(50);
+        return "try { throw " + Int(depth) + "; } catch (" + e + ") {\nlocal " + v + " = " + e +
+               ";\n" +
+               AssigningClosure(depth, v,
+                                isBreak ? "break out of a catch" : "continue out of a catch",
+                                isBreak ? "break" : "continue") +
+               "}\n";
+    }
+
+    std::string WriterLeftByThrow(int depth) {
+        const std::string v = Name("v");
+        return "{\nlocal " + v + " = " + Int(depth) + ";\n" +
+               AssigningClosure(depth, v, "throw in try", "throw " + PlainInt(depth)) + "}\n";
     }
 
     std::string Assignment(int depth) {
@@ -463,10 +691,7 @@ private:
         switch (Pick(0, 3)) {
             case 0: {
                 times = Pick(1, 3);
-                std::string list;
-                for (int i = 0; i < times; ++i) {
-                    list += (i ? ", " : "") + Int(depth);
-                }
+                const std::string list = LiteralItems(times, [&](int) { return Item(depth); });
                 head = "foreach (" + k + ", " + v + " in [" + list + "])";
                 Declare(k, Kind::Int, false, true);
                 break;
@@ -515,7 +740,7 @@ private:
             return Keep(depth);
         }
         const std::string z = Name("z"), f = Name("f");
-        const std::string list = Int(depth) + ", " + Int(depth);
+        const std::string list = LiteralItems(2, [&](int) { return Item(depth); });
         const std::string cond = Int(depth) + " < " + Int(depth);
         const std::string capture =
             "local " + f + " = @(p) p + " + z + "[1];\nprint(\"\" + " + f + "(1) + \"\\n\");\n";
@@ -556,7 +781,16 @@ private:
         return "try {\n" + body + "} catch (" + e + ") {\n" + handler + "}\n";
     }
 
+    // A member of the instance a method runs on (a get on `this`).
+    std::string Member(const char* name) {
+        ranScript = true;
+        return name;
+    }
+
     std::mt19937_64& r;
+    const bool plain;
+    bool ranScript = false;
+    SquirrelProgram result;
     std::vector<Var> vars;
     std::vector<Frame> frames;
     std::vector<Callable> classes, generators;
@@ -567,8 +801,8 @@ private:
 
 }  // namespace
 
-std::string RandomSquirrelProgram(std::mt19937_64& random) {
-    return Writer(random).Program();
+SquirrelProgram RandomSquirrelProgram(std::mt19937_64& random, bool plainLiterals) {
+    return Writer(random, plainLiterals).Program();
 }
 
 }  // namespace qz_test

@@ -54,6 +54,9 @@ struct ParentNeeds {
     StackSlots writesSlots;
     // The enclosing function's outers it writes through (shared outers).
     std::vector<std::int64_t> writesOuters;
+    // The enclosing function's slots its CLOSURE reads: captured or taken
+    // as default values.
+    StackSlots readsSlots;
 };
 
 struct Refused {
@@ -543,19 +546,24 @@ ParentNeeds Walker::Function(int depth, const std::string& name) {
         // Kind 0 captures a stack slot of the enclosing function, 1 one of its outers.
         std::int64_t& need = kind == 0 ? mine.stackSlots : mine.outers;
         need = std::max(need, source.integer + 1);
+        if (kind == 0 && source.integer < 256) {
+            mine.readsSlots.set(static_cast<std::size_t>(source.integer));
+        }
         outers.push_back({kind, source.integer});
     }
     Tag(kTagPart, "locals");
     std::int64_t localSlots = 0;
+    FunctionSurroundings around;
     for (std::int64_t i = 0; i < f.locals; ++i) {
         Value(kString, "local name");
         const std::int64_t slot = Int("local slot");
-        Int("local start");
-        Int("local end");
+        const std::int64_t start = Int("local start");
+        const std::int64_t end = Int("local end");
         if (slot < 0) {
             Fail("local slot " + std::to_string(slot));
         }
         localSlots = std::max(localSlots, slot + 1);
+        around.locals.push_back({slot, start, end});
     }
     Tag(kTagPart, "lines");
     for (std::int64_t i = 0; i < 2 * f.lines; ++i) {
@@ -568,6 +576,9 @@ ParentNeeds Walker::Function(int depth, const std::string& name) {
             Fail("default parameter slot " + std::to_string(slot));
         }
         mine.stackSlots = std::max(mine.stackSlots, slot + 1);
+        if (slot < 256) {
+            mine.readsSlots.set(static_cast<std::size_t>(slot));
+        }
     }
     Tag(kTagPart, "instructions");
     std::vector<ScriptInstruction> code(static_cast<std::size_t>(f.instructions));
@@ -594,12 +605,12 @@ ParentNeeds Walker::Function(int depth, const std::string& name) {
             write(i.arg1);
         }
     }
-    std::vector<StackSlots> childWrites;
     for (std::int64_t i = 0; i < f.functions; ++i) {
         ParentNeeds child = Function(depth + 1, "function " + std::to_string(i) + " of " + name);
         children.stackSlots = std::max(children.stackSlots, child.stackSlots);
         children.outers = std::max(children.outers, child.outers);
-        childWrites.push_back(child.writesSlots);
+        around.writableCaptures.push_back(child.writesSlots);
+        around.capturedSlots.push_back(child.readsSlots);
         for (std::int64_t outer : child.writesOuters) {
             write(outer);
         }
@@ -642,7 +653,8 @@ ParentNeeds Walker::Function(int depth, const std::string& name) {
     if (!why.empty()) {
         Fail(name + ": " + why);
     }
-    const std::string flow = CheckCodeFlow(code, childWrites, generator == 1);
+    around.parameters = f.parameters;
+    const std::string flow = CheckCodeFlow(code, around, generator == 1);
     if (!flow.empty()) {
         Fail(name + ": " + flow);
     }

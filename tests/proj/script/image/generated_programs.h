@@ -1,8 +1,12 @@
-// The property behind the image check's tests over random programs: every
-// image the command-line compiler writes for a random valid program (every
-// other one with line instructions) passes the check, and every
-// `runEvery`-th one, run in the script VM, prints what the command-line
-// interpreter prints for its source.
+// The property behind the image check's tests over random programs: the
+// check refuses an image the command-line compiler writes for a random valid
+// program (every other one with line instructions) only when the program
+// left open the outer of a local assigned by a closure that may still run and
+// one of its array literals has an item that may run script; so never one
+// whose literals run no script (half the programs are written so). Every
+// `runEvery`-th image taken, run in the script VM, prints what the
+// command-line interpreter prints for its source. The run prints how many
+// programs were refused, by the shape that left the outer open.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 
@@ -36,10 +41,23 @@ protected:
         const std::string source = dir.path() + "/program.nut";
         const std::string image = dir.path() + "/program.cnut";
         const std::string compiler = QZ_SQUIRREL_COMPILER;
-        int ran = 0;
+        int ran = 0, plainPrograms = 0, plainRefusable = 0, refused = 0;
+        std::map<std::string, int> written, refusedBy;
         for (int n = 0; n < count; ++n) {
-            const std::string program = qz_test::RandomSquirrelProgram(random);
-            std::ofstream(source, std::ios::binary) << program;
+            // Plain literals in pairs, so that both kinds of image see them.
+            const bool plain = (n / 2) % 2 == 1;
+            const qz_test::SquirrelProgram generated =
+                qz_test::RandomSquirrelProgram(random, plain);
+            const std::string& program = generated.source;
+            ASSERT_FALSE(plain && generated.literalsRunScript) << program;
+            plainPrograms += !generated.literalsRunScript;
+            plainRefusable += !generated.literalsRunScript && !generated.openWriters.empty();
+            for (const auto& shapes : {generated.openWriters, generated.silentWriters}) {
+                for (const std::string& shape : shapes) {
+                    ++written[shape];
+                }
+            }
+            std::ofstream(source, std::ios::binary | std::ios::trunc) << program;
             int status = -1;
             // Every other image carries line instructions (-d), as debug builds' do.
             const std::string lines = n % 2 != 0 ? " -d" : "";
@@ -49,7 +67,18 @@ protected:
                                  << program;
             const Bytes bytes = ReadBytes(image);
             const auto checked = Sample::VerifyScriptImage(bytes.data(), bytes.size());
-            ASSERT_TRUE(checked.ok) << "program " << n << ": " << checked.error << "\n" << program;
+            if (!checked.ok) {
+                // Only a closure that may still run, writing a literal's
+                // slot while its items run script, may be refused.
+                ASSERT_TRUE(generated.literalsRunScript && !generated.openWriters.empty())
+                    << "program " << n << " (seed " << seed << "): " << checked.error << "\n"
+                    << program;
+                ++refused;
+                for (const std::string& shape : generated.openWriters) {
+                    ++refusedBy[shape];
+                }
+                continue;
+            }
             if (n % runEvery != 0) {
                 continue;
             }
@@ -66,6 +95,19 @@ protected:
             ++ran;
         }
         EXPECT_GT(ran, 0);
+        // The programs the property is about were written.
+        EXPECT_GT(plainRefusable, 0);
+        std::string report = "generated programs (seed " + std::to_string(seed) +
+                             "): " + std::to_string(count) + ", refused " +
+                             std::to_string(refused) + "; literals running no script in " +
+                             std::to_string(plainPrograms) + ", " + std::to_string(plainRefusable) +
+                             " of them with a closure that may still run, none refused\n";
+        for (const auto& [shape, programs] : written) {
+            report += "  " + shape + ": written in " + std::to_string(programs) +
+                      ", refused with a closure that may still run " +
+                      std::to_string(refusedBy[shape]) + "\n";
+        }
+        std::printf("%s", report.c_str());
     }
 
 private:

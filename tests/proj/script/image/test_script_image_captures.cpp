@@ -1,8 +1,10 @@
 // The image check's appends beside captured slots: array literals built in a
 // slot that a nested function captures (now, later or earlier in the
-// function) load and run, while an append that a closure writing the slot
-// through its open outer may reach, or one to a slot holding an integer, is
-// still refused, also where the compiler itself leaves the outer open.
+// function) load and run, also where the compiler leaves the outer open and
+// the closure that writes it stays in its block, whatever the literal's items
+// compute; an append that a closure writing the slot through its open outer
+// may reach, or one to a slot holding an integer, is still refused, also
+// where the compiler itself leaves the outer open.
 #include <gtest/gtest.h>
 #include <squirrel.h>
 
@@ -12,6 +14,7 @@
 
 #include "proj/script/image/script_image_verifier.h"
 #include "tests/proj/script/compiled_image.h"
+#include "tests/proj/script/image/array_element_shapes.h"
 #include "tests/proj/script/image/image_bytes.h"
 #include "tests/proj/script/script_snippet.h"
 
@@ -131,10 +134,40 @@ TEST(ScriptImageCaptures, ArrayLiteralsInCapturedSlotsLoadAndRun) {
     }
 }
 
+// The compiler leaves the closure's outer open after the throw, continue or
+// break, and the literal reuses its slot; no code can call the closure (it
+// is not stored, passed, returned, captured, nor in scope while a script
+// runs), so nothing writes the array's slot, whatever the items run.
+TEST(ScriptImageCaptures, LiteralsInTheSlotOfAnUnreachableClosureLoadAndRun) {
+    const std::string smallest =
+        "try { local v = 1; local f = function() { v = 2; }; throw 1; } catch (e) {}"
+        "local a = [1 & 3]; ::r <- a[0];";
+    for (bool debugInfo : {false, true}) {
+        const Bytes image = CompileImage(smallest, debugInfo);
+        ASSERT_FALSE(image.empty());
+        const auto checked = Sample::VerifyScriptImage(image.data(), image.size());
+        ASSERT_TRUE(checked.ok) << checked.error;
+        EXPECT_EQ("1", RunForR(checked.bytes));
+    }
+    for (const auto& shape : script_test::kArrayElementShapes) {
+        for (const auto& element : script_test::kArrayElements) {
+            const std::string source = script_test::ArrayElementProgram(shape, element);
+            SCOPED_TRACE(source);
+            for (bool debugInfo : {false, true}) {
+                const Bytes image = CompileImage(source, debugInfo);
+                ASSERT_FALSE(image.empty());
+                const auto checked = Sample::VerifyScriptImage(image.data(), image.size());
+                ASSERT_TRUE(checked.ok) << shape.name << ": " << checked.error;
+                EXPECT_EQ(element.value, RunForR(checked.bytes)) << shape.name;
+            }
+        }
+    }
+}
+
 // The compiler's own images in which a closure writes a slot through an
 // outer left open (a continue out of an inner block, a throw out of the
-// scope) while the slot is reused for an array literal around a call of that
-// closure: the interpreter itself crashes on both.
+// scope) while the slot is reused for an array literal whose items may call
+// that closure: the interpreter itself crashes on all of them.
 TEST(ScriptImageCaptures, CompiledImagesWhoseOpenOuterReachesAnAppendAreRefused) {
     const std::string sources[] = {
         "local fns = []; local g = function() { if (fns.len() > 0) fns[fns.len() - 1](); "
@@ -152,6 +185,18 @@ TEST(ScriptImageCaptures, CompiledImagesWhoseOpenOuterReachesAnAppendAreRefused)
             "local f = null;"
             "try { local pad = 0; local x = 1; f = function(v) { x = v; return 0 }; throw 0 }"
             "catch (e) { local y = [f(5), 1, 2] }"),
+        // The closure stays a local of its block, but is handed to a call.
+        "local keep = []; local n = 2;"
+        "try { local v = 1; local f = function() { v = 12345 }; keep.append(f); throw 1 }"
+        "catch (e) {}"
+        "local a = [n + 1, keep[0](), 3];",
+        // Never handed on, but in scope while a call runs: the VM shows it
+        // to any script by name (getstackinfos).
+        "::stash <- null; function Peek() { ::stash = getstackinfos(2).locals[\"f\"] }"
+        "class Num { function _add(o) { ::stash(); return 1 } }"
+        "local n = Num();"
+        "try { local v = 1; local f = function() { v = 12345 }; Peek(); throw 1 } catch (e) {}"
+        "local a = [n + 1, 2, 3];",
     };
     for (const std::string& source : sources) {
         SCOPED_TRACE(source);

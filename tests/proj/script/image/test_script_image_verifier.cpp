@@ -2,7 +2,8 @@
 // build's compiler and the demo pass unchanged, and damaged ones (counts and
 // lengths past the end, wrong tags and types, unknown opcodes, stack slots,
 // literal, function, outer and default-parameter indexes out of range, jumps
-// out of the function, any truncation) are refused with a reason, before the
+// out of the function, a read of a slot nothing wrote, any truncation) are
+// refused with a reason, before the
 // VM would have crashed on them; each index limit refuses the first value
 // past it and takes the last one inside.
 #include "proj/script/image/script_image_verifier.h"
@@ -248,8 +249,16 @@ TEST(ScriptImageVerifier, DamagedImagesAreRefusedWithTheReason) {
         {"a stack slot equal to the stack size",
          [](Bytes& b, const Spots& s) { b[s.op + 1] = std::uint8_t(s.stack); },
          "stack slot (\\d+) is past the stack size \\1$"},
+        // The NEWSLOT after the LOADINT reads what it writes.
         {"a stack slot one below the stack size",
-         [](Bytes& b, const Spots& s) { b[s.op + 1] = std::uint8_t(s.stack - 1); }, nullptr},
+         [](Bytes& b, const Spots& s) {
+             b[s.op + 1] = std::uint8_t(s.stack - 1);
+             b[s.op + 8 + 3] = std::uint8_t(s.stack - 1);
+         },
+         nullptr},
+        {"a read of a slot nothing wrote",
+         [](Bytes& b, const Spots& s) { b[s.op + 1] = std::uint8_t(s.stack - 1); },
+         "instruction 3: reads stack slot 4 before anything is written there"},
         {"a jump out of the function",
          [](Bytes& b, const Spots& s) {
              b[s.op] = 0x1C;  // the LOADINT becomes a jump by 0x12345
@@ -288,8 +297,13 @@ TEST(ScriptImageVerifier, DamagedImagesAreRefusedWithTheReason) {
         {"a function index equal to the function count",
          [](Bytes& b, const Spots& s) { Rewrite(b, s, 0x30, s.functions); },
          "function (\\d+) of \\1$"},
+        // Its default value then comes from a slot written before.
         {"the last function",
-         [](Bytes& b, const Spots& s) { Rewrite(b, s, 0x30, s.functions - 1); }, nullptr},
+         [](Bytes& b, const Spots& s) {
+             Rewrite(b, s, 0x30, s.functions - 1);
+             PutLe(b, s.defaults, 3, 8);
+         },
+         nullptr},
         {"an outer index out of range",
          [](Bytes& b, const Spots& s) {
              b[s.op] = 0x20;  // GETOUTER 0x12345 in a function without outers
@@ -339,8 +353,13 @@ TEST(ScriptImageVerifier, DamagedImagesAreRefusedWithTheReason) {
         {"a default-parameter slot equal to the stack size",
          [](Bytes& b, const Spots& s) { PutLe(b, s.defaults, std::uint64_t(s.stack), 8); },
          "a nested function captures a slot or outer it does not have"},
+        // The LOADINT of the default value (main's eighth instruction)
+        // writes that slot instead.
         {"a default-parameter slot one below the stack size",
-         [](Bytes& b, const Spots& s) { PutLe(b, s.defaults, std::uint64_t(s.stack - 1), 8); },
+         [](Bytes& b, const Spots& s) {
+             PutLe(b, s.defaults, std::uint64_t(s.stack - 1), 8);
+             b[s.op + 5 * 8 + 1] = std::uint8_t(s.stack - 1);
+         },
          nullptr},
         {"a stack size of zero", [](Bytes& b, const Spots& s) { PutLe(b, s.stackSize, 0, 8); },
          "stack size 0 for"},

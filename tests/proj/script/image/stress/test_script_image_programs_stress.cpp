@@ -1,5 +1,7 @@
 // Thousands of random valid programs through the command-line compiler: the
-// image check accepts every image, and a sample runs in the script VM to the
+// image check accepts every image but those where a closure that may still
+// run could write an array literal's slot while its items run script (it
+// prints how many, by shape), and a sample runs in the script VM to the
 // interpreter's own output. The seed is fixed unless QZ_TEST_SEED gives one.
 #include "tests/proj/script/image/generated_programs.h"
 
@@ -7,7 +9,8 @@ namespace {
 
 using script_test::GeneratedPrograms;
 
-TEST_F(GeneratedPrograms, ThousandsOfCompiledImagesPassAndASampleRunsAsInTheInterpreter) {
+TEST_F(GeneratedPrograms,
+       ThousandsOfImagesWithoutScriptInTheirLiteralsPassAndASampleRunsAsInTheInterpreter) {
     CheckPrograms(5000, 20, 4111);
 }
 
