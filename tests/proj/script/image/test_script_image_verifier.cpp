@@ -78,6 +78,22 @@ TEST(ScriptImageVerifier, CompiledImagesPassAndStayReadable) {
         "foreach (g in G()) ::g <- [g, g];"
         "local i = 0; while (i < 3) { local r = [i++, i > 1 ? [i] : [], f(i)]; if (r.len()) "
         "continue; }",
+        // Frames the compiler lays out in other ways: variable arguments,
+        // locals declared without a value, switch, lambdas, static and base
+        // members, enums and constants, generators resumed by hand.
+        "function V(a, ...) { local s = [a]; foreach (i, x in vargv) s.append([i, x]); "
+        "  return s } ::v <- V(1, 2, [3]); ::w <- V.acall([this, 4]);"
+        "function Later() { local u; local w, x = 2; if (x) u = [x]; return [u, w] } ::l <- "
+        "Later();"
+        "local c = 2; switch (c) { case 1: ::s <- [1]; break; case 2: { local z = [c]; ::s <- z; }"
+        "  default: ::s <- [] } local L = @(x) [x, x * 2]; ::lam <- L(3);"
+        "enum E { A = 1, B } const K = 3; ::e <- [E.A, E.B, K];"
+        "class B { static S = [1]; function M() { return [1] } }"
+        "class D extends B { function M() { local r = base.M(); r.append(S[0]); return r } }"
+        "::d <- D().M(); local gen = (function() { local q = [1]; yield q; return [2] })();"
+        "::r1 <- resume gen; ::r2 <- resume gen; local tt = {x = 1}; delete tt.x;"
+        "::dl <- {a = 1}.setdelegate({b = [2]}); local function Named(p = [1]) { return p }"
+        "::nm <- Named();",
     };
     for (const char* source : sources) {
         SCOPED_TRACE(source);
