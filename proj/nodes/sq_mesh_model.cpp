@@ -111,9 +111,14 @@ int CSqMeshModel::BuildParts(const std::shared_ptr<SqModelImage>& kept, bool upl
         }
         material->deleteRelease = release ? 1 : 0;
         auto mesh = std::make_shared<CQzMesh>();
-        mesh->SetVertexData(std::uint32_t(record.vertexCount), std::uint32_t(record.indices.size()),
-                            OrNull(record.positions), OrNull(record.colours), OrNull(record.uvs),
-                            nullptr, OrNull(record.indices));
+        // A part whose every triangle was left out gets no vertices, so it
+        // is drawn and hit nowhere: a mesh without indices would draw its
+        // vertices as plain triangles.
+        const bool noTriangles = record.indices.empty() && record.trianglesLeftOut > 0;
+        mesh->SetVertexData(noTriangles ? 0 : std::uint32_t(record.vertexCount),
+                            std::uint32_t(record.indices.size()), OrNull(record.positions),
+                            OrNull(record.colours), OrNull(record.uvs), nullptr,
+                            OrNull(record.indices));
         if (upload && g != nullptr) {
             g->Flush();
             mesh->CreateVertexBuffer(g);

@@ -11,10 +11,11 @@
 // the same parts from it (sq_model_read.h).
 // Limits: a part record whose material is not in the table makes no part;
 // a file that points outside itself, or cannot be read, loads nothing and
-// is logged as not loaded, with the reason; what the reader skipped or
-// filled in (parts whose indices name missing vertices, short colour arrays)
-// is logged as the changes the file loaded with, in the script log and on
-// stderr. Game thread only.
+// is logged as not loaded, with the reason; what the reader left out or
+// filled in (triangles whose indices name missing vertices, short colour
+// arrays) is logged as the changes the file loaded with, in the script log
+// and on stderr; such a part keeps its place, material and chunks. Game
+// thread only.
 #pragma once
 
 #include <cstdint>

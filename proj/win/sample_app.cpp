@@ -138,6 +138,15 @@ void CSampleApp::Quit() {
             FinishPendingFileRequests(*files, kQuitFlushLimitMs);
             files->Finalize();
         }
+        // Every cue ends here, music included, and takes its voices with
+        // it: a voice left playing holds its send list by a pointer packed
+        // unaligned in FAudio's voice record, which a sanitized build's leak
+        // check cannot see, so it reported the list at exit. The engine
+        // itself is left to the process's end: shutting it down loses two
+        // of FACT's own locks.
+        if (QZW::IQzSoundManager* sound = gameManager->GetSoundManager()) {
+            sound->EndAllCues();
+        }
     }
     std::exit(0);
 }

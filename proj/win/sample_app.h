@@ -33,7 +33,8 @@ public:
     void FirstFrame();
     void MainFrame();
     int CreateNetworkTasks();
-    // Kills the task tree, lets pending file writes finish, and ends the process.
+    // Kills the task tree, lets pending file writes finish, ends every cue
+    // still playing, and ends the process.
     [[noreturn]] void Quit();
 
     platform::win32::HINSTANCE hInstance = nullptr;

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "proj/script/host/sq_print_call_stack.h"
 
@@ -20,11 +21,20 @@ void CSquirrelTask::PrintFunc(HSQUIRRELVM, const SQChar* format, ...) {
     }
     va_list args;
     va_start(args, format);
-    // vsnprintf cuts text longer than the buffer instead of overrunning it.
-    std::vsnprintf(printBuffer, sizeof printBuffer, format, args);
+    va_list again;
+    va_copy(again, args);
+    // Most prints fit the buffer; a longer one is formatted again whole, so
+    // that its end (and its newline) reaches the log.
+    const int length = std::vsnprintf(printBuffer, sizeof printBuffer, format, args);
     va_end(args);
+    std::string whole;
+    if (length >= int(sizeof printBuffer)) {
+        whole.resize(std::size_t(length));
+        std::vsnprintf(whole.data(), whole.size() + 1, format, again);
+    }
+    va_end(again);
     if (SQPrintCallStack* log = GetSqLogHook()) {
-        log->Write(printBuffer);
+        log->Write(whole.empty() ? printBuffer : whole.c_str());
     }
 }
 

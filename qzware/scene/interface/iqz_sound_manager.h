@@ -50,6 +50,9 @@ public:
     virtual void UnusedOperation4() {}
     virtual void UnusedOperation5() {}
     virtual bool UnusedQuery() { return false; }
+    // Ends every cue at once (music and effects, with their voices), for a
+    // process that ends without Finalize; the manager stays usable.
+    virtual void EndAllCues() {}
 };
 
 }  // namespace QZW

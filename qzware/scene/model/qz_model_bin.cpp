@@ -1,8 +1,10 @@
 // The model file reader: walks the part chain with 64-bit offsets, checks
 // each range against the file size by division (no product can overflow),
 // and copies arrays out with memcpy so no unaligned pointer is ever cast.
-// Oddities it can read around (negative counts, short per-vertex arrays,
-// records that overlap) are written down as notes instead of refused.
+// Oddities it can read around (short per-vertex arrays, triangles naming
+// vertices the part lacks, records that overlap) are written down as notes
+// instead of refused; what the format allows (an array count of 0 or less,
+// per-vertex arrays longer than the vertices) is read without a note.
 #include "qzware/scene/model/qz_model_bin.h"
 
 #include <algorithm>
@@ -134,7 +136,7 @@ std::string Quoted(const std::string& name) {
     return "\"" + name + "\"";
 }
 
-// A count of 0 or less is an array that takes no room.
+// An animation or bone count below 0 is read as none, and said so.
 std::uint64_t CountOrNone(std::int32_t count, const std::string& what, const std::string& label,
                           Walk& walk) {
     if (count >= 0) {
@@ -251,9 +253,16 @@ Fault ReadSkin(const Image& img, const ChunkRange& chunk, std::uint64_t vertexCo
 }
 
 // [SECTION] Part records
+// A part array's count: one of 0 or less is an array that takes no room,
+// as the format has it.
+std::uint64_t ArrayCount(std::int32_t count) {
+    return count > 0 ? std::uint64_t(count) : 0;
+}
+
 // A per-vertex array as the mesh takes it: one element a vertex. Elements
-// past the vertex count are left unread; missing ones take `fill`. `what`
-// names the elements in a note ("colours").
+// past the vertex count are left unread, as the format has it; missing ones
+// take `fill`, which is noted. `what` names the elements in a note
+// ("colours").
 template <class T>
 void CopyPerVertex(const Image& img, std::uint64_t offset, std::uint64_t count,
                    std::uint64_t vertices, const T& fill, const char* what, const char* rest,
@@ -262,10 +271,9 @@ void CopyPerVertex(const Image& img, std::uint64_t offset, std::uint64_t count,
     if (count == 0) {
         return;
     }
-    if (count != vertices) {
+    if (count < vertices) {
         walk.Note(label + ": " + std::to_string(count) + " " + what + " for " +
-                  std::to_string(vertices) + " vertices, " +
-                  (count < vertices ? rest : "the rest unused"));
+                  std::to_string(vertices) + " vertices, " + rest);
     }
     if (vertices == 0) {
         return;
@@ -274,13 +282,45 @@ void CopyPerVertex(const Image& img, std::uint64_t offset, std::uint64_t count,
     out.resize(std::size_t(vertices), fill);
 }
 
-enum class PartOutcome { kKeep, kSkip, kStop };
+// Copies the part's indices, leaving out every triangle (three indices in
+// order; a short last group counts as one) that names a vertex past the
+// part's: the rest of the part, its place in the file's order included,
+// stays as the file has it.
+void CopyTriangles(const Image& img, std::uint64_t offset, std::uint64_t count,
+                   std::uint64_t vertices, const std::string& label, Walk& walk,
+                   QzModelPart& part) {
+    std::vector<std::uint16_t> all;
+    img.CopyU16(offset, std::size_t(count), all);
+    part.indices.clear();
+    part.indices.reserve(all.size());
+    std::size_t leftOut = 0;
+    std::uint16_t firstBad = 0;
+    for (std::size_t t = 0; t < all.size(); t += 3) {
+        const std::size_t end = std::min(t + 3, all.size());
+        const auto bad =
+            std::find_if(all.begin() + std::ptrdiff_t(t), all.begin() + std::ptrdiff_t(end),
+                         [&](std::uint16_t i) { return i >= vertices; });
+        if (bad == all.begin() + std::ptrdiff_t(end)) {
+            part.indices.insert(part.indices.end(), all.begin() + std::ptrdiff_t(t),
+                                all.begin() + std::ptrdiff_t(end));
+        } else if (leftOut++ == 0) {
+            firstBad = *bad;
+        }
+    }
+    part.trianglesLeftOut = std::int32_t(leftOut);
+    if (leftOut > 0) {
+        const std::size_t triangles = (all.size() + 2) / 3;
+        walk.Note(label + ": " + std::to_string(leftOut) + " of " + std::to_string(triangles) +
+                  " triangles left out, naming vertices past its " + std::to_string(vertices) +
+                  " (first: index " + std::to_string(firstBad) + ")");
+    }
+}
+
+enum class PartOutcome { kKeep, kStop };
 
 // Reads the record at `at` into `part` and sets `next` to where the next
-// record starts (after the record's arrays and its tag's chunks). A part
-// whose indices name vertices it lacks is skipped (its chunks are still
-// stepped over); kStop ends the walk where the records overlap past the
-// copy bound.
+// record starts (after the record's arrays and its tag's chunks). kStop
+// ends the walk where the records overlap past the copy bound.
 Fault ReadPart(const Image& img, std::uint64_t at, const std::string& number, Walk& walk,
                QzModelPart& part, PartOutcome& outcome, std::uint64_t& next) {
     outcome = PartOutcome::kKeep;
@@ -295,10 +335,9 @@ Fault ReadPart(const Image& img, std::uint64_t at, const std::string& number, Wa
     part.scale = img.Vec3(at + 32);
     part.materialName = img.Name(at + 64, kQzModelMaterialNameSize);
     const std::string label = "part " + number + " (" + Quoted(part.materialName) + ")";
-    const char* const names[5] = {"vertex", "colour", "normal", "texture-coordinate", "index"};
     std::uint64_t counts[5];
     for (int s = 0; s < 5; ++s) {
-        counts[s] = CountOrNone(img.I32(at + 44 + std::uint64_t(s) * 4), names[s], label, walk);
+        counts[s] = ArrayCount(img.I32(at + 44 + std::uint64_t(s) * 4));
     }
     // Every array as its count says; the sum of five products of 31-bit
     // counts and small sizes cannot overflow 64 bits.
@@ -335,15 +374,7 @@ Fault ReadPart(const Image& img, std::uint64_t at, const std::string& number, Wa
                   "the rest white", label, walk, part.colours);
     CopyPerVertex(img, offsets[3], counts[3], vertices, Vector2(0.0f, 0.0f), "texture coordinates",
                   "the rest (0, 0)", label, walk, part.uvs);
-    img.CopyU16(offsets[4], std::size_t(counts[4]), part.indices);
-    for (std::uint16_t index : part.indices) {
-        if (index >= vertices) {
-            walk.Note(label + " skipped: index " + std::to_string(index) +
-                      " names a vertex past its " + std::to_string(vertices));
-            outcome = PartOutcome::kSkip;
-            break;
-        }
-    }
+    CopyTriangles(img, offsets[4], counts[4], vertices, label, walk, part);
 
     std::uint64_t end = at + recordSize;
     if (QzModelTagHasMeshAnim(part.tag)) {
@@ -397,9 +428,7 @@ Fault ReadAll(const Image& img, QzModelFile& out) {
                       " skipped: their records overlap the ones before past twice the file");
             break;
         }
-        if (outcome == PartOutcome::kKeep) {
-            out.parts.push_back(std::move(part));
-        }
+        out.parts.push_back(std::move(part));
         at = next;
     }
     return nullptr;

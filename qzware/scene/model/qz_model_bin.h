@@ -3,10 +3,12 @@
 // mesh-animation chunk and a skin chunk. The file is untrusted: the reader
 // checks every count, offset and range against the file's size before it
 // copies anything out, and refuses the whole file at the first offset or
-// count that points outside it. Everything else it reads around: a count of
-// 0 or less is an empty array, short per-vertex arrays are filled, a part
-// whose indices name vertices it lacks is skipped, and each such step is
-// written down as a note. What it never reads (normals) is not judged.
+// count that points outside it. Everything else it reads around: short
+// per-vertex arrays are filled, and a triangle that names a vertex its part
+// lacks is left out (the part keeps its place, material and chunks); each
+// such step is written down as a note. What the format allows (an array
+// count of 0 or less, longer per-vertex arrays) is no note, and what it
+// never reads (normals) is not judged.
 // Little-endian, read byte-wise with memcpy; nothing here allocates GL state.
 #pragma once
 
@@ -84,7 +86,10 @@ struct QzModelPart {
     // is white, or (0, 0).
     std::vector<Color> colours;
     std::vector<Vector2> uvs;
-    std::vector<std::uint16_t> indices;  // each below vertexCount
+    // Each below vertexCount: the triangles that name a vertex past it are
+    // left out, and counted here.
+    std::vector<std::uint16_t> indices;
+    std::int32_t trianglesLeftOut = 0;
     std::optional<QzModelMeshAnim> meshAnim;
     std::optional<QzModelSkin> skin;
 };

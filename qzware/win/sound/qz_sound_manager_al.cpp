@@ -64,6 +64,12 @@ void CQzSoundManagerAL::Finalize() {
     }
 }
 
+void CQzSoundManagerAL::EndAllCues() {
+    if (device) {
+        device->DestroyAllCues();
+    }
+}
+
 void CQzSoundManagerAL::Update() {
     if (device) {
         device->StartWorkerThread();

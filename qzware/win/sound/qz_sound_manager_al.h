@@ -46,6 +46,7 @@ public:
     void ResumeBGM() override;
     bool IsEndBGM() override;
     bool IsInitialized() override;
+    void EndAllCues() override;
 
     vho::AudioDevice* GetDevice() { return device; }
 

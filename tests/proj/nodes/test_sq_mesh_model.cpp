@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -165,42 +167,156 @@ void Report(const std::string& line) {
     gReported.push_back(line);
 }
 
-// A part whose indices name vertices it lacks is left out and a short
-// colour array is filled; the rest of the file loads, and the load's one
-// log line names each part and why.
-TEST_F(ModelTest, LoadBinKeepsTheUsablePartsAndNamesWhatItSkipped) {
+// What the recorded frame drew: the index count of every indexed draw, in
+// order, and how many plain (unindexed) draws there were.
+struct Drawn {
+    std::vector<int> indexCounts;
+    std::size_t plain = 0;
+};
+
+// A part whose indices name vertices it lacks keeps its place, its material
+// and its chunks; only the triangles naming a missing vertex are left out of
+// drawing and of the ground queries. The load's one log line names each
+// part and what changed.
+TEST_F(ModelTest, APartWithABadIndexKeepsItsPlaceAndLosesOnlyThoseTriangles) {
+    // Quad triangles: (0, 2, 1) under z < x, and (0, 3, 2) under z > x,
+    // which names vertex 9 of 4.
     ModelPartDesc broken = Quad("opaque", 0);
     broken.indices[4] = 9;
+    broken.meshAnims = std::vector<qztools::ModelAnimDesc>{
+        {"lift", {qztools::ModelIdentity(), qztools::ModelTranslation(0, 1, 0)}}};
     ModelPartDesc pale = Quad("second", 3);
     pale.colours = {{1, 2, 3, 4}, {5, 6, 7, 8}};
     WriteModel("odd.bin", {broken, pale});
-    WriteModel("none.bin", {broken});
+    ModelPartDesc lost = Quad("opaque", 0);
+    lost.indices = {0, 9, 1};
+    WriteModel("lost.bin", {lost});
     gReported.clear();
     QZW::QzSetLoadReportSink(&Report);
     const std::string loaded =
         Value("::m <- CSqMeshModel(); return m.LoadBin(\"odd.bin\", false, true)");
-    const std::string loadedNone = Value(
-        "::n <- CSqMeshModel(); return n.LoadBin(\"none.bin\", "
-        "false, true)");
+    const std::string loadedLost =
+        Value("::n <- CSqMeshModel(); return n.LoadBin(\"lost.bin\", false, true)");
     QZW::QzSetLoadReportSink(nullptr);
     EXPECT_EQ(loaded, "true");
-    ASSERT_EQ(Model()->parts.size(), 1u);
-    const auto& colours = Model()->parts[0].mesh->GetBlock(0).colours;
+    ASSERT_EQ(Model()->parts.size(), 2u);
+    EXPECT_EQ(Value("return m.GetMaterial(\"opaque\").GetName() + \" \" + "
+                    "m.GetMaterial(\"second\").GetName()"),
+              "opaque second");
+    EXPECT_NE(Model()->parts[0].meshAnimChunk, nullptr) << "the part's chunk stays";
+    EXPECT_EQ(Model()->parts[0].mesh->GetBlock(0).indices, (std::vector<std::uint16_t>{0, 2, 1}));
+    const auto& colours = Model()->parts[1].mesh->GetBlock(0).colours;
     ASSERT_EQ(colours.size(), 4u);
-    EXPECT_EQ(colours[1].r, 5);
     EXPECT_EQ(colours[3], QZW::Color(255, 255, 255, 255));
-    EXPECT_EQ(Value("return m.GetGroundHight(0, 10, 0)"), "3");
-    // A file whose every part was skipped still loads, with no parts.
-    EXPECT_EQ(loadedNone, "true");
-    EXPECT_TRUE(Object<CSqMeshModel>("n")->parts.empty());
+
+    // Ground: the kept triangle answers, the left-out one does not.
+    EXPECT_EQ(Value("return m.GetGroundHight(5, 10, -5) + \" \" + m.GetGroundHight(-5, 10, 5)"),
+              "0 3");
+    EXPECT_EQ(Value("m.SetColActive(1, false); local a = m.GetGroundInfo(5, 10, -5);"
+                    "local b = m.GetGroundInfo(-5, 10, 5);"
+                    "return a.MaterialName + \" \" + a.IsHit + \" \" + b.IsHit"),
+              "opaque true false")
+        << "part 1 is the second part";
+
+    // Drawing: the first part draws its one kept triangle; the lost file's
+    // part, every triangle left out, draws nothing.
+    auto draw = [&](const char* model) {
+        graphics.ClearCalls();
+        Value(std::string(model) + ".Draw(4); return 0");
+        world.DrawFrame();
+        world.task->Update();
+        Drawn d;
+        for (const auto& c : graphics.calls) {
+            if (c.name == "DrawIndexed") {
+                d.indexCounts.push_back(int(c.args[2]));
+            }
+            d.plain += c.name == "DrawArrays" ? 1 : 0;
+        }
+        std::sort(d.indexCounts.begin(), d.indexCounts.end());
+        return d;
+    };
+    const Drawn both = draw("m");
+    EXPECT_EQ(both.indexCounts, (std::vector<int>{3, 6}));
+    EXPECT_EQ(both.plain, 0u);
+    EXPECT_EQ(loadedLost, "true");
+    CSqMeshModel* n = Object<CSqMeshModel>("n");
+    ASSERT_EQ(n->parts.size(), 1u) << "a part without a triangle keeps its place";
+    EXPECT_EQ(Value("return n.GetMaterial(\"opaque\").GetName()"), "opaque");
+    const Drawn none = draw("n");
+    EXPECT_TRUE(none.indexCounts.empty());
+    EXPECT_EQ(none.plain, 0u) << "its vertices are not drawn as plain triangles";
+    EXPECT_EQ(Value("return n.GetGroundHight(0, 10, 0) + \" \" + n.GetGroundInfo(0, 10, 0).IsHit"),
+              "-500 false");
+
     ASSERT_EQ(gReported.size(), 2u);
     EXPECT_EQ(gReported[0],
-              "model \"odd.bin\" loaded with changes: part 1 of 2 (\"opaque\") skipped: "
-              "index 9 names a vertex past its 4; part 2 of 2 (\"second\"): 2 colours for 4 "
-              "vertices, the rest white");
+              "model \"odd.bin\" loaded with changes: part 1 of 2 (\"opaque\"): 1 of 2 "
+              "triangles left out, naming vertices past its 4 (first: index 9); part 2 of 2 "
+              "(\"second\"): 2 colours for 4 vertices, the rest white");
     EXPECT_EQ(gReported[1],
-              "model \"none.bin\" loaded with changes: part 1 of 1 (\"opaque\") skipped: "
-              "index 9 names a vertex past its 4");
+              "model \"lost.bin\" loaded with changes: part 1 of 1 (\"opaque\"): 1 of 1 "
+              "triangles left out, naming vertices past its 4 (first: index 9)");
+}
+
+// What the file format allows loads as it stands, with nothing logged: an
+// array count of 0 or less is an empty array, and colour or texture
+// coordinate arrays longer than the vertices leave their rest unused.
+TEST_F(ModelTest, ShapesTheFormatAllowsLogNoChange) {
+    constexpr std::size_t kColourCount = 48;
+    constexpr std::size_t kNormalCount = 52;
+    auto put = [](std::vector<std::uint8_t>& b, std::size_t at, std::int32_t v) {
+        std::memcpy(&b[at], &v, 4);
+    };
+    auto encode = [](const ModelPartDesc& p, std::vector<qztools::ModelPartLayout>& l) {
+        return qztools::EncodeModelBin({p}, &l);
+    };
+    const struct {
+        const char* what;
+        std::function<std::vector<std::uint8_t>()> bytes;
+    } cases[] = {
+        {"negative normal count",
+         [&] {
+             std::vector<qztools::ModelPartLayout> l;
+             auto b = encode(Quad("opaque", 0), l);
+             put(b, l[0].record + kNormalCount, -1);
+             return b;
+         }},
+        {"negative colour count",
+         [&] {
+             std::vector<qztools::ModelPartLayout> l;
+             auto b = encode(Quad("opaque", 0), l);
+             put(b, l[0].record + kColourCount, -4);
+             return b;
+         }},
+        {"more colours than vertices",
+         [&] {
+             ModelPartDesc p = Quad("opaque", 0);
+             p.colours.assign(6, {1, 2, 3, 4});
+             std::vector<qztools::ModelPartLayout> l;
+             return encode(p, l);
+         }},
+        {"more texture coordinates than vertices",
+         [&] {
+             ModelPartDesc p = Quad("opaque", 0);
+             p.uvs.assign(7, {0.5f, 0.5f});
+             std::vector<qztools::ModelPartLayout> l;
+             return encode(p, l);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes("allowed.bin", c.bytes());
+        gReported.clear();
+        QZW::QzSetLoadReportSink(&Report);
+        const std::string loaded =
+            Value("::m <- CSqMeshModel(); return m.LoadBin(\"allowed.bin\", false, true)");
+        QZW::QzSetLoadReportSink(nullptr);
+        EXPECT_EQ(loaded, "true");
+        ASSERT_EQ(Model()->parts.size(), 1u);
+        EXPECT_EQ(Model()->parts[0].mesh->GetBlock(0).indices.size(), 6u);
+        EXPECT_EQ(Value("return m.GetGroundHight(5, 10, -5)"), "0");
+        EXPECT_EQ(gReported, std::vector<std::string>{});
+    }
 }
 
 // "not loaded" is said only for a file that is refused, with why; a file

@@ -1,6 +1,7 @@
 // The program on the demo's data tree with SDL's disk audio driver: the
 // captured output holds the demo's streamed music, a key press (held until
-// the script says it played the click) plays the click, and without a working audio device the
+// the script says it played the click) plays the click, Escape while the
+// music plays ends the program cleanly, and without a working audio device the
 // program says so and exits with -1 instead of waiting for the sound manager.
 #include <gtest/gtest.h>
 
@@ -108,6 +109,26 @@ TEST(DemoSoundEndToEnd, TheCapturedOutputHoldsTheMusicAndAKeyPlaysTheClick) {
     EXPECT_GT(peak, 0.1f) << "the captured output is silent";
     EXPECT_LT(peak, 1.01f);
     EXPECT_GT(loud * 10, stretches * 8) << loud << " of " << stretches << " stretches are loud";
+}
+
+// Escape while the streamed music plays: the program ends every cue, with
+// its voices, before it exits, so the leak check the sanitized build runs at
+// exit finds nothing of FAudio's (no suppression names it) and the status
+// is 0.
+TEST(DemoSoundEndToEnd, EscapeWhileTheMusicPlaysEndsWithStatusZero) {
+    qz_test::DemoRun run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForFirstFrame());
+    ASSERT_TRUE(run.watch().WaitForAnywhere("sound: click cue 0, music playing true"))
+        << run.watch().Log();
+    // Music frames go by before the key, so its stream is well under way.
+    ASSERT_TRUE(run.watch().WaitForAnywhere("SQUpdate frame 60\n")) << run.watch().Log();
+    ASSERT_TRUE(qz_test::WindowKeys(run.window()).Tap("Escape"));
+    const auto exit = run.program().Wait(60000);
+    ASSERT_TRUE(exit.has_value()) << "Escape did not end the program";
+    EXPECT_EQ(0, *exit) << run.program().Stderr();
+    EXPECT_EQ(std::string::npos, run.program().Stderr().find("LeakSanitizer"))
+        << run.program().Stderr();
 }
 
 TEST(DemoSoundEndToEnd, WithoutAnAudioDeviceItSaysSoAndExitsWithMinusOne) {

@@ -44,6 +44,12 @@ public:
     ~NoisyTask() override { std::fprintf(stderr, "deleted %s\n", name.c_str()); }
 };
 
+// Says on stderr when its cues are ended.
+class NoisySoundManager : public qz_test_support::NullSoundManager {
+public:
+    void EndAllCues() override { std::fprintf(stderr, "cues ended\n"); }
+};
+
 class SampleAppTest : public ::testing::Test {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
@@ -87,13 +93,15 @@ TEST_F(SampleAppTest, EachIdleTurnRunsTheFrameThenSleepsOutA60HzFrame) {
     manager.taskManager = nullptr;
 }
 
-TEST_F(SampleAppTest, QuitReapsTheTaskTreeAndLetsAQueuedSaveReachTheDisk) {
+// The cues end last, after the tasks that play them.
+TEST_F(SampleAppTest, QuitReapsTheTaskTreeLetsAQueuedSaveReachTheDiskAndEndsTheCues) {
     const std::string bytes = "the last frame's save";
     EXPECT_EXIT(
         {
             QZW::Win::CQzGameManager manager;
             manager.taskManager = new QZW::CQzTaskManager();
             manager.fileManager = new QZW::Win::CQzFileManager(dir.path());
+            manager.soundManager = new NoisySoundManager();
             auto* parent = new NoisyTask("parent");
             parent->AppendChild(new NoisyTask("child"));
             manager.taskManager->GetRootTask()->AppendChild(parent);
@@ -102,7 +110,7 @@ TEST_F(SampleAppTest, QuitReapsTheTaskTreeAndLetsAQueuedSaveReachTheDisk) {
             app.gameManager = &manager;
             app.Quit();
         },
-        ::testing::ExitedWithCode(0), "deleted child\ndeleted parent\n");
+        ::testing::ExitedWithCode(0), "deleted child\ndeleted parent\ncues ended\n");
     std::ifstream in(dir.path() + "/SAVEDATA/SAVE00.BIN", std::ios::binary);
     EXPECT_EQ(bytes, std::string(std::istreambuf_iterator<char>(in), {}));
 }

@@ -1,5 +1,5 @@
 // The script log and the error reports: file name and folder, flushing and
-// append, print truncation, the compile-error line, and the runtime-error
+// append, prints of any length, the compile-error line, and the runtime-error
 // report that ends the process.
 #include "proj/script/host/sq_print_call_stack.h"
 
@@ -111,14 +111,23 @@ TEST_F(SqLogTest, ReopeningInTheSameSecondAppends) {
     FAIL() << "never opened twice within one second";
 }
 
-TEST_F(SqLogTest, PrintCutsTextAtTheBuffer) {
+// A print longer than the print buffer reaches the log whole, its newline
+// too, so the next print starts a line of its own.
+TEST_F(SqLogTest, APrintOfAnyLengthIsWrittenWhole) {
     HSQUIRRELVM v = OpenVM();
-    std::string longText(10000, 'x');
-    CSquirrelTask::PrintFunc(v, "%s", longText.c_str());
+    Run(v,
+        "local s = \"0123456789\"; while (s.len() < 12000) s += s;"
+        "print(s.slice(0, 11998) + \"|\\n\"); print(\"next\\n\");");
     CSquirrelTask::PrintFunc(v, nullptr);
-    Run(v, "print(\"|end\")");
     sq_close(v);
-    EXPECT_EQ(std::string(8191, 'x') + "|end", ReadAll(OnlyLogFile()));
+    std::string first = "0123456789";
+    while (first.size() < 12000) {
+        first += first;
+    }
+    first = first.substr(0, 11998) + "|\n";
+    ASSERT_EQ(12000u, first.size());
+    const std::string log = ReadAll(OnlyLogFile());
+    EXPECT_EQ(first + "next\n", log) << "the log holds " << log.size() << " bytes";
 }
 
 TEST_F(SqLogTest, CompileErrorWritesOneLine) {

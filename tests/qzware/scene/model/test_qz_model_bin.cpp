@@ -307,9 +307,9 @@ TEST(ModelBin, AChunkSmallerThanItsHeaderIsRefusedForWhatItIs) {
 }
 
 // [SECTION] Odd files
-// A count of 0 or less is an empty array, short per-vertex arrays are
-// filled, a part whose indices name vertices it lacks is skipped; only what
-// points outside the file refuses it. Every row fails on a reader that
+// Short per-vertex arrays are filled and triangles whose indices name
+// vertices the part lacks are left out, the part keeping its place; only
+// what points outside the file refuses it. Every row fails on a reader that
 // refuses the whole file for anything odd.
 constexpr std::size_t kVertexCount = 44;
 constexpr std::size_t kColourCount = 48;
@@ -360,46 +360,47 @@ const std::vector<std::uint16_t> kTriangle = {0, 1, 2};
 std::vector<OddCase> OddCases() {
     const QZW::Color white(255, 255, 255, 255);
     return {
-        {"negative colour, normal and texture-coordinate counts are empty arrays",
-         PartsWith({Triangle("m")},
-                   [](auto& b, auto& l) {
-                       PutI32(b, l.record + kColourCount, -3);
-                       PutI32(b, l.record + kNormalCount, -1);
-                       PutI32(b, l.record + kUvCount, -7);
-                   }),
-         [](const QZW::QzModelFile& f) {
-             ASSERT_EQ(f.parts.size(), 1u);
-             EXPECT_TRUE(f.parts[0].colours.empty());
-             EXPECT_TRUE(f.parts[0].uvs.empty());
-             EXPECT_EQ(f.parts[0].positions[2].z, 1.0f);
-             EXPECT_EQ(f.parts[0].indices, kTriangle) << "found right after the positions";
-         },
-         "part 1 of 1 (\"m\"): negative colour count -3 read as none"},
-        {"negative index count is a part without triangles",
-         PartsWith({Triangle("m")},
-                   [](auto& b, auto& l) { PutI32(b, l.record + kIndexCount, -1); }),
-         [](const QZW::QzModelFile& f) {
-             ASSERT_EQ(f.parts.size(), 1u);
-             EXPECT_TRUE(f.parts[0].indices.empty());
-             EXPECT_EQ(f.parts[0].vertexCount, 3);
-         },
-         "negative index count -1"},
-        {"negative vertex count skips only the part whose indices then name no vertex",
+        {"negative vertex count leaves out the triangles, and the part keeps its place",
          PartsWith({Triangle("first"), Triangle("second")},
                    [](auto& b, auto& l) { PutI32(b, l.record + kVertexCount, -3); }),
          [](const QZW::QzModelFile& f) {
-             ASSERT_EQ(f.parts.size(), 1u);
-             EXPECT_EQ(f.parts[0].materialName, "second");
-             EXPECT_EQ(f.parts[0].indices, kTriangle);
+             ASSERT_EQ(f.parts.size(), 2u);
+             EXPECT_EQ(f.parts[0].materialName, "first");
+             EXPECT_EQ(f.parts[0].vertexCount, 0);
+             EXPECT_TRUE(f.parts[0].indices.empty());
+             EXPECT_EQ(f.parts[0].trianglesLeftOut, 1);
+             EXPECT_EQ(f.parts[1].materialName, "second");
+             EXPECT_EQ(f.parts[1].indices, kTriangle);
          },
-         "part 1 of 2 (\"first\") skipped: index 0 names a vertex past its 0"},
-        {"index past the vertex count skips that part, and its chunks are stepped over",
+         "part 1 of 2 (\"first\"): 1 of 1 triangles left out, naming vertices past its 0 "
+         "(first: index 0)"},
+        {"index past the vertex count: the part keeps its chunks and its place",
          HealthyWith([](auto& b, auto& l) { b[l.arrays[4]] = 3; }),
          [](const QZW::QzModelFile& f) {
-             ASSERT_EQ(f.parts.size(), 1u);
-             EXPECT_EQ(f.parts[0].materialName, "second");
+             ASSERT_EQ(f.parts.size(), 2u);
+             EXPECT_EQ(f.parts[0].materialName, "m");
+             EXPECT_TRUE(f.parts[0].indices.empty());
+             ASSERT_TRUE(f.parts[0].meshAnim && f.parts[0].skin);
+             EXPECT_EQ(f.parts[0].meshAnim->anims.size(), 2u);
+             EXPECT_EQ(f.parts[0].skin->bones.size(), 2u);
+             EXPECT_EQ(f.parts[0].colours.size(), 3u);
+             EXPECT_EQ(f.parts[1].materialName, "second");
          },
-         "part 1 of 2 (\"m\") skipped: index 3 names a vertex past its 3"},
+         "part 1 of 2 (\"m\"): 1 of 1 triangles left out, naming vertices past its 3 "
+         "(first: index 3)"},
+        {"only the triangles naming missing vertices are left out, a short last one too",
+         PartsWith({[] {
+             ModelPartDesc p = Triangle("m");
+             p.indices = {0, 1, 2, 0, 9, 1, 2, 1, 0, 1, 7};
+             return p;
+         }()}),
+         [](const QZW::QzModelFile& f) {
+             ASSERT_EQ(f.parts.size(), 1u);
+             EXPECT_EQ(f.parts[0].indices, (std::vector<std::uint16_t>{0, 1, 2, 2, 1, 0}));
+             EXPECT_EQ(f.parts[0].trianglesLeftOut, 2);
+         },
+         "part 1 of 1 (\"m\"): 2 of 4 triangles left out, naming vertices past its 3 "
+         "(first: index 9)"},
         {"fewer colours than vertices: the rest are white", PartsWith({WithColours(2)}),
          [white](const QZW::QzModelFile& f) {
              ASSERT_EQ(f.parts.size(), 1u);
@@ -412,13 +413,6 @@ std::vector<OddCase> OddCases() {
              EXPECT_EQ(f.parts[0].indices, kTriangle);
          },
          "part 1 of 1 (\"m\"): 2 colours for 3 vertices, the rest white"},
-        {"more colours than vertices: the extra ones are not used", PartsWith({WithColours(5)}),
-         [](const QZW::QzModelFile& f) {
-             ASSERT_EQ(f.parts.size(), 1u);
-             EXPECT_EQ(f.parts[0].colours.size(), 3u);
-             EXPECT_EQ(f.parts[0].uvs[1].x, 1.0f) << "placed after the five colours";
-         },
-         "5 colours for 3 vertices, the rest unused"},
         {"fewer texture coordinates than vertices: the rest are (0, 0)", PartsWith({[] {
              ModelPartDesc p = Triangle("m");
              p.uvs = {{0.5f, 0.25f}};
@@ -524,6 +518,81 @@ TEST(ModelBin, OddFilesLoadWhatTheyCanAndSayWhatTheySkipped) {
             notes += n + "\n";
         }
         EXPECT_NE(notes.find(c.note), std::string::npos) << "notes:\n" << notes;
+    }
+}
+
+// What the format allows is read as it stands and noted as no change: an
+// array count of 0 or less is an array that takes no room, and per-vertex
+// arrays longer than the vertices leave their rest unused. Every row fails
+// on a reader that notes them.
+struct AllowedCase {
+    const char* what;
+    std::function<std::vector<std::uint8_t>()> bytes;
+    std::function<void(const QZW::QzModelFile&)> check;
+};
+
+std::vector<AllowedCase> AllowedCases() {
+    return {
+        {"negative normal count",
+         PartsWith({WithColours(3)},
+                   [](auto& b, auto& l) { PutI32(b, l.record + kNormalCount, -1); }),
+         [](const QZW::QzModelFile& f) {
+             EXPECT_EQ(f.parts[0].uvs[1].x, 1.0f) << "found right after the colours";
+             EXPECT_EQ(f.parts[0].indices, kTriangle);
+         }},
+        {"negative colour count",
+         PartsWith({Triangle("m")},
+                   [](auto& b, auto& l) { PutI32(b, l.record + kColourCount, -3); }),
+         [](const QZW::QzModelFile& f) {
+             EXPECT_TRUE(f.parts[0].colours.empty());
+             EXPECT_EQ(f.parts[0].indices, kTriangle) << "found right after the positions";
+         }},
+        {"negative texture-coordinate and index counts",
+         PartsWith({Triangle("m")},
+                   [](auto& b, auto& l) {
+                       PutI32(b, l.record + kUvCount, -7);
+                       PutI32(b, l.record + kIndexCount, -1);
+                   }),
+         [](const QZW::QzModelFile& f) {
+             EXPECT_TRUE(f.parts[0].uvs.empty());
+             EXPECT_TRUE(f.parts[0].indices.empty());
+             EXPECT_EQ(f.parts[0].trianglesLeftOut, 0);
+             EXPECT_EQ(f.parts[0].positions[2].z, 1.0f);
+         }},
+        {"more colours than vertices", PartsWith({WithColours(5)}),
+         [](const QZW::QzModelFile& f) {
+             EXPECT_EQ(f.parts[0].colours.size(), 3u);
+             EXPECT_EQ(f.parts[0].colours[2].g, 20);
+             EXPECT_EQ(f.parts[0].uvs[1].x, 1.0f) << "placed after the five colours";
+         }},
+        {"more texture coordinates than vertices", PartsWith({[] {
+             ModelPartDesc p = Triangle("m");
+             p.uvs = {{0.5f, 0.25f}, {1, 0}, {0, 1}, {7, 7}, {8, 8}};
+             return p;
+         }()}),
+         [](const QZW::QzModelFile& f) {
+             ASSERT_EQ(f.parts[0].uvs.size(), 3u);
+             EXPECT_EQ(f.parts[0].uvs[2].y, 1.0f);
+             EXPECT_EQ(f.parts[0].indices, kTriangle) << "placed after the five";
+         }},
+    };
+}
+
+TEST(ModelBin, ShapesTheFormatAllowsLoadWithoutANote) {
+    for (const AllowedCase& c : AllowedCases()) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> exact(c.bytes());
+        exact.shrink_to_fit();
+        QZW::QzModelFile file;
+        std::string error;
+        ASSERT_TRUE(QZW::QzReadModelBin(exact.data(), exact.size(), file, &error)) << error;
+        ASSERT_EQ(file.parts.size(), 1u);
+        c.check(file);
+        std::string notes;
+        for (const std::string& n : file.notes) {
+            notes += n + "\n";
+        }
+        EXPECT_TRUE(file.notes.empty()) << "notes:\n" << notes;
     }
 }
 

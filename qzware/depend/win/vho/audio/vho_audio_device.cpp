@@ -499,6 +499,29 @@ void AudioDevice::ReapStoppedCues() {
     }
 }
 
+void AudioDevice::DestroyAllCues() {
+    DrainStopQueue();
+    std::vector<FACTCue*> cues;
+    {
+        std::lock_guard<std::mutex> hold(seLock);
+        for (const auto& [handle, cue] : seCues) {
+            cues.push_back(cue);
+        }
+        seCues.clear();
+        if (bgmCue) {
+            cues.push_back(bgmCue);
+            bgmCue = nullptr;
+        }
+    }
+    cues.insert(cues.end(), retiring.begin(), retiring.end());
+    retiring.clear();
+    std::sort(cues.begin(), cues.end());
+    cues.erase(std::unique(cues.begin(), cues.end()), cues.end());
+    for (FACTCue* cue : cues) {
+        DestroyCue(cue);
+    }
+}
+
 std::size_t AudioDevice::OwnedCueCount() {
     std::lock_guard<std::mutex> hold(seLock);
     return seCues.size() + (bgmCue ? 1 : 0) + retiring.size();

@@ -89,6 +89,10 @@ public:
     std::uint16_t GetBGMCategory() const { return bgmCategory; }
     // Cues the device still owns (playing, or stopping and not yet destroyed).
     std::size_t OwnedCueCount();
+    // Game thread: destroys every cue the device owns at once (the music,
+    // the sound effects, cues winding down), with their voices; the engine
+    // stays up. For a process that ends without Finalize.
+    void DestroyAllCues();
     bool IsWorkerRunning() const { return worker != nullptr; }
     // Why the last Initialize failed ("" when it did not).
     const std::string& GetLastError() const { return lastError; }

@@ -203,6 +203,32 @@ TEST(AudioDevice, MusicRestartsAsANewCueAndStops) {
     EXPECT_TRUE(Within(d, kDeviceWaitMs, [&] { return d.OwnedCueCount() == 0; }));
 }
 
+// What the program does as it quits: every cue the device owns (music,
+// effects with and without handles, a replaced one still playing) is
+// destroyed at once, none waits for its stop, and the engine plays on.
+TEST(AudioDevice, DestroyAllCuesEndsEveryCueAtOnceAndTheEngineGoesOn) {
+    SoundFolder files;
+    AudioDevice d;
+    ASSERT_TRUE(Start(d, files)) << d.GetLastError();
+    d.StartWorkerThread();
+    d.PlayBGM(kMusic);
+    const std::int32_t effect = d.PlaySE(kLong);
+    ASSERT_GE(effect, AudioDevice::kFirstHandle);
+    d.PlaySEWithHandle(7, kLong);
+    d.PlaySEWithHandle(7, kLong);
+    ASSERT_NE(nullptr, d.PlayCue(kLong));
+    ASSERT_EQ(5u, d.OwnedCueCount());
+    d.DestroyAllCues();
+    EXPECT_EQ(0u, d.OwnedCueCount());
+    EXPECT_FALSE(d.IsPlayingBGM());
+    EXPECT_TRUE(d.IsEndSE(effect));
+    EXPECT_TRUE(d.IsEndSE(7));
+    const std::int32_t after = d.PlaySE(kShort);
+    EXPECT_GE(after, AudioDevice::kFirstHandle) << "the engine stopped with its cues";
+    EXPECT_TRUE(Within(d, kDeviceWaitMs, [&] { return d.IsEndSE(after); }));
+    d.Finalize();
+}
+
 // Stops from FACT's thread (cues ending), from inside Stop (immediate and
 // with release) and from the game thread at once, many times over; the
 // sanitizers watch for a cue used after it was destroyed, and the time limit
