@@ -3,8 +3,9 @@
 // and copies arrays out with memcpy so no unaligned pointer is ever cast.
 // Oddities it can read around (short per-vertex arrays, triangles naming
 // vertices the part lacks, records that overlap) are written down as notes
-// instead of refused; what the format allows (an array count of 0 or less,
-// per-vertex arrays longer than the vertices) is read without a note.
+// instead of refused; what the format allows (an array or animation count
+// of 0 or less, per-vertex arrays longer than the vertices, a record size
+// short of its arrays) is read as it stands, without a note.
 #include "qzware/scene/model/qz_model_bin.h"
 
 #include <algorithm>
@@ -136,14 +137,9 @@ std::string Quoted(const std::string& name) {
     return "\"" + name + "\"";
 }
 
-// An animation or bone count below 0 is read as none, and said so.
-std::uint64_t CountOrNone(std::int32_t count, const std::string& what, const std::string& label,
-                          Walk& walk) {
-    if (count >= 0) {
-        return std::uint64_t(count);
-    }
-    walk.Note(label + ": negative " + what + " count " + std::to_string(count) + " read as none");
-    return 0;
+// An animation or bone count below 0 counts none, as a counted loop reads it.
+std::uint64_t CountOrNone(std::int32_t count) {
+    return count >= 0 ? std::uint64_t(count) : 0;
 }
 
 // [SECTION] Animation entries
@@ -154,7 +150,7 @@ std::uint64_t CountOrNone(std::int32_t count, const std::string& what, const std
 Fault ReadAnimTable(const Image& img, std::uint32_t tableOffset, std::int32_t storedCount,
                     std::uint64_t stride, const std::string& kind, const std::string& label,
                     Walk& walk, std::vector<QzModelAnim>& out) {
-    const std::uint64_t count = CountOrNone(storedCount, kind, label, walk);
+    const std::uint64_t count = CountOrNone(storedCount);
     if (!img.Fits(tableOffset, count, kQzModelAnimEntrySize)) {
         return "animation table outside the file";
     }
@@ -224,7 +220,7 @@ Fault ReadSkin(const Image& img, const ChunkRange& chunk, std::uint64_t vertexCo
     const std::uint64_t at = chunk.begin;
     out.chunkOffset = at;
     const std::int32_t animCount = img.I32(at + 4);
-    const std::uint64_t boneCount = CountOrNone(img.I32(at + 8), "bone", label, walk);
+    const std::uint64_t boneCount = CountOrNone(img.I32(at + 8));
     const std::uint32_t indexOffset = img.U32(at + 12);
     const std::uint32_t weightOffset = img.U32(at + 16);
     const std::uint32_t boneOffset = img.U32(at + 20);
@@ -359,11 +355,6 @@ Fault ReadPart(const Image& img, std::uint64_t at, const std::string& number, Wa
         return nullptr;
     }
     walk.recordBytesLeft -= cursor;
-    if (recordSize < cursor) {
-        walk.Note(label + ": record size " + std::to_string(recordSize) + " ends before its " +
-                  std::to_string(cursor) +
-                  " bytes of header and arrays; what follows is read from " + "its size");
-    }
 
     const std::uint64_t vertices = counts[0];
     part.vertexCount = std::int32_t(vertices);

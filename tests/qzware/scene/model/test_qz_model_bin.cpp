@@ -428,18 +428,6 @@ std::vector<OddCase> OddCases() {
              EXPECT_EQ(f.parts[0].indices, kTriangle);
          },
          "1 texture coordinates for 3 vertices, the rest (0, 0)"},
-        {"negative animation counts are chunks without entries", HealthyWith([](auto& b, auto& l) {
-             PutI32(b, l.meshAnimChunk + 4, -2);
-             PutI32(b, l.skinChunk + 4, -1);
-         }),
-         [](const QZW::QzModelFile& f) {
-             ASSERT_EQ(f.parts.size(), 2u);
-             ASSERT_TRUE(f.parts[0].meshAnim && f.parts[0].skin);
-             EXPECT_TRUE(f.parts[0].meshAnim->anims.empty());
-             EXPECT_TRUE(f.parts[0].skin->anims.empty());
-             EXPECT_EQ(f.parts[0].skin->bones.size(), 2u);
-         },
-         "negative mesh animation count -2 read as none"},
         {"animation entries of no frames are kept and name no matrix",
          HealthyWith([](auto& b, auto& l) {
              PutI32(b, l.meshAnimTable + 20, 0);
@@ -456,23 +444,6 @@ std::vector<OddCase> OddCases() {
              EXPECT_EQ(f.parts[0].skin->anims.at(0).frames, 0);
          },
          "mesh animation \"lift\" has 0 frames and shows none"},
-        {"negative bone count is a skin without bones",
-         HealthyWith([](auto& b, auto& l) { PutI32(b, l.skinChunk + 8, -1); }),
-         [](const QZW::QzModelFile& f) {
-             ASSERT_EQ(f.parts.size(), 2u);
-             EXPECT_TRUE(f.parts[0].skin->bones.empty());
-             EXPECT_EQ(f.parts[0].skin->bonesPerFrame, 0);
-             EXPECT_EQ(f.parts[0].skin->weights.size(), 12u);
-         },
-         "negative bone count -1 read as none"},
-        {"record size smaller than its arrays: the arrays are still read",
-         PartsWith({Triangle("m")}, [](auto& b, auto& l) { PutI32(b, l.record, 96); }),
-         [](const QZW::QzModelFile& f) {
-             ASSERT_EQ(f.parts.size(), 1u);
-             EXPECT_EQ(f.parts[0].positions[1].x, 1.0f);
-             EXPECT_EQ(f.parts[0].indices, kTriangle);
-         },
-         "record size 96 ends before its 138 bytes"},
         // A record of size 0 is read again and again: the copies stop at
         // twice the file (the file is 146 bytes, a record copies 138).
         {"records overlapping past twice the file end the walk",
@@ -522,8 +493,10 @@ TEST(ModelBin, OddFilesLoadWhatTheyCanAndSayWhatTheySkipped) {
 }
 
 // What the format allows is read as it stands and noted as no change: an
-// array count of 0 or less is an array that takes no room, and per-vertex
-// arrays longer than the vertices leave their rest unused. Every row fails
+// array count of 0 or less is an array that takes no room, per-vertex
+// arrays longer than the vertices leave their rest unused, an animation or
+// bone count below 0 counts none, and a record size short of its arrays
+// only places what follows. Every row fails
 // on a reader that notes them.
 struct AllowedCase {
     const char* what;
@@ -575,6 +548,32 @@ std::vector<AllowedCase> AllowedCases() {
              EXPECT_EQ(f.parts[0].uvs[2].y, 1.0f);
              EXPECT_EQ(f.parts[0].indices, kTriangle) << "placed after the five";
          }},
+        {"negative animation counts are chunks without entries", HealthyWith([](auto& b, auto& l) {
+             PutI32(b, l.meshAnimChunk + 4, -2);
+             PutI32(b, l.skinChunk + 4, -1);
+         }),
+         [](const QZW::QzModelFile& f) {
+             ASSERT_EQ(f.parts.size(), 2u);
+             ASSERT_TRUE(f.parts[0].meshAnim && f.parts[0].skin);
+             EXPECT_TRUE(f.parts[0].meshAnim->anims.empty());
+             EXPECT_TRUE(f.parts[0].skin->anims.empty());
+             EXPECT_EQ(f.parts[0].skin->bones.size(), 2u);
+         }},
+        {"negative bone count is a skin without bones",
+         HealthyWith([](auto& b, auto& l) { PutI32(b, l.skinChunk + 8, -1); }),
+         [](const QZW::QzModelFile& f) {
+             ASSERT_EQ(f.parts.size(), 2u);
+             EXPECT_TRUE(f.parts[0].skin->bones.empty());
+             EXPECT_EQ(f.parts[0].skin->bonesPerFrame, 0);
+             EXPECT_EQ(f.parts[0].skin->weights.size(), 12u);
+         }},
+        {"record size smaller than its arrays: the arrays are still read",
+         PartsWith({Triangle("m")}, [](auto& b, auto& l) { PutI32(b, l.record, 96); }),
+         [](const QZW::QzModelFile& f) {
+             ASSERT_EQ(f.parts.size(), 1u);
+             EXPECT_EQ(f.parts[0].positions[1].x, 1.0f);
+             EXPECT_EQ(f.parts[0].indices, kTriangle);
+         }},
     };
 }
 
@@ -586,7 +585,7 @@ TEST(ModelBin, ShapesTheFormatAllowsLoadWithoutANote) {
         QZW::QzModelFile file;
         std::string error;
         ASSERT_TRUE(QZW::QzReadModelBin(exact.data(), exact.size(), file, &error)) << error;
-        ASSERT_EQ(file.parts.size(), 1u);
+        ASSERT_FALSE(file.parts.empty());
         c.check(file);
         std::string notes;
         for (const std::string& n : file.notes) {
