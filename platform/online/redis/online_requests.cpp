@@ -66,6 +66,9 @@ void NetworkedBackend::knock(std::uint32_t now) {
 }
 
 void NetworkedBackend::tell_left(std::uint64_t owner, std::uint64_t lobby) {
+    if (lose_leaves_) {
+        return;
+    }
     for (int i = 0; i < kLeaveNotices; ++i) {
         send_control(owner, ControlKind::leave, lobby);
     }
@@ -114,8 +117,15 @@ void NetworkedBackend::answer_join(std::uint64_t sender, std::uint64_t lobby, st
     }
     const LobbySnapshot& r = room->second;
     if (std::find(r.members.begin(), r.members.end(), sender) != r.members.end()) {
-        return;  // in already: its worker reads that
+        // Listed still: in already (its worker reads that), or it left and
+        // its leave is not applied yet (the leave, or its presence naming
+        // no room, takes it out first). Offered once it is out.
+        if (deferred_joins_.size() < kMaxOffers || deferred_joins_.count(sender)) {
+            deferred_joins_[sender] = {lobby, 0, now};
+        }
+        return;
     }
+    deferred_joins_.erase(sender);
     // Only an open room takes anyone: not locked for a match, not full.
     // The worker checks again when it admits.
     if (locked(r) || r.members.size() >= std::size_t(r.max)) {
@@ -138,6 +148,27 @@ void NetworkedBackend::answer_join(std::uint64_t sender, std::uint64_t lobby, st
     }
     offers_[sender] = {lobby, number, now};
     send_control(sender, ControlKind::offer, lobby, number);
+}
+
+void NetworkedBackend::answer_deferred(std::uint64_t lobby, std::uint32_t now) {
+    auto room = lobbies_.find(lobby);
+    if (room == lobbies_.end()) {
+        return;
+    }
+    const std::vector<std::uint64_t>& members = room->second.members;
+    for (auto it = deferred_joins_.begin(); it != deferred_joins_.end();) {
+        const Offer& d = it->second;
+        const std::uint64_t sender = it->first;
+        if (now - d.sent_ms > kOfferMs) {
+            it = deferred_joins_.erase(it);
+        } else if (d.lobby == lobby &&
+                   std::find(members.begin(), members.end(), sender) == members.end()) {
+            it = deferred_joins_.erase(it);
+            answer_join(sender, lobby, now);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void NetworkedBackend::refused_by(std::uint64_t sender, std::uint64_t lobby,
@@ -217,6 +248,10 @@ void NetworkedBackend::on_control(std::uint64_t sender, const std::uint8_t* payl
                     room->second.members.end();
             if (waiting || left_out) {
                 send_control(sender, ControlKind::confirm, lobby, message->word);
+            }
+            if (waiting) {
+                // The room lists this member from now on only by admission.
+                worker_->confirmed(lobby, knock->second.call);
             }
             return;
         }
