@@ -59,6 +59,10 @@ struct LobbySnapshot {
 // The lobby data key that marks a room locked (its match has begun, and the
 // game's lobby layer says so there): its owner admits nobody into it.
 inline constexpr const char* kLockedLobbyKey = "invalid_lobby";
+inline bool is_locked(const LobbySnapshot& room) {
+    auto it = room.data.find(kLockedLobbyKey);
+    return it != room.data.end() && !it->second.empty() && it->second != "0";
+}
 
 struct LobbyFilter {
     std::string key, value;

@@ -748,25 +748,30 @@ bool NetworkedBackend::hosting() const {
 }
 
 void NetworkedBackend::update_gate() {
+    // A match's players are the members of its locked room from the lock
+    // on, gathered whoever hosts it: one that left, was taken out or lost
+    // its presence meanwhile (a replaced host, say) is still heard, and its
+    // words and notices reach the match's own checks.
     match_hosted_ = false;
-    room_members_.clear();
+    bool locked_room = false;
     for (std::uint64_t lobby : joined_) {
         auto it = lobbies_.find(lobby);
-        if (it == lobbies_.end()) {
+        if (it == lobbies_.end() || !is_locked(it->second)) {
             continue;
         }
-        room_members_.insert(it->second.members.begin(), it->second.members.end());
-        auto lock = it->second.data.find(kLockedLobbyKey);
-        match_hosted_ =
-            match_hosted_ || (it->second.owner == id_ && lock != it->second.data.end() &&
-                              !lock->second.empty() && lock->second != "0");
+        locked_room = true;
+        match_members_.insert(it->second.members.begin(), it->second.members.end());
+        match_hosted_ = match_hosted_ || it->second.owner == id_;
+    }
+    if (!locked_room) {
+        match_members_.clear();
     }
 }
 
 bool NetworkedBackend::expected(std::uint64_t id, std::uint32_t now) {
     // While its match runs a host hears its rooms' members only.
     if (match_hosted_) {
-        return room_members_.count(id) != 0;
+        return match_members_.count(id) != 0;
     }
     // Lobby members are pinned, so wanted; so are ids this program sent to,
     // accepted before, or found listed as a room's host. A host must also

@@ -16,8 +16,9 @@
 //     hosting, and (while hosting an open room) searchers; a refused
 //     stranger's packets are held 2 s in case a lobby copy names it, then
 //     dropped. While this member hosts a room locked for its match, game
-//     packets of anyone but its rooms' members are dropped before their
-//     code is checked (the join and leave requests are still answered)
+//     packets of anyone the room did not have as a member since it was
+//     locked are dropped before their code is checked (the join and leave
+//     requests are still answered)
 //   - an owner may take a member out of its room (remove_lobby_member), as
 //     the game's session does with one it stopped hearing
 //   - achievements are kept in memory only, not across runs
@@ -190,7 +191,8 @@ private:
     // A join that failed is withdrawn at its owner (who may admit it later).
     void withdraw(std::uint64_t lobby);
     // Tells a room's owner that this member left it (a few times: datagrams
-    // may be lost; the owner also drops members whose presence lapses).
+    // may be lost; the owner also drops members whose presence lapses or
+    // names other rooms).
     void tell_left(std::uint64_t owner, std::uint64_t lobby);
     void fail_to(std::uint64_t to);
     std::optional<Registration> known(std::uint64_t id);
@@ -198,11 +200,11 @@ private:
     bool expected(std::uint64_t id, std::uint32_t now);
     bool hosting() const;
     // Whether a game packet of `sender` is looked at: not while this member
-    // hosts a room locked for its match and `sender` is in none of its rooms.
+    // hosts a room locked for its match and `sender` is none of its players.
     bool takes_packets_of(std::uint64_t sender) const {
-        return !match_hosted_ || room_members_.count(sender) != 0;
+        return !match_hosted_ || match_members_.count(sender) != 0;
     }
-    // Works out match_hosted_ and room_members_ from the lobby copies.
+    // Works out match_hosted_ and match_members_ from the lobby copies.
     void update_gate();
     void settle_refused(std::uint32_t now);
     void end_online(const std::string& why, bool keep_room);
@@ -257,9 +259,10 @@ private:
     std::map<std::uint64_t, Offer> offers_;
     // Joins from members the room still listed (sender -> room, when asked).
     std::map<std::uint64_t, Offer> deferred_joins_;
-    // This member hosts a room locked for its match; the members of its rooms.
+    // This member hosts a room locked for its match; the members its locked
+    // rooms had since they were locked.
     bool match_hosted_ = false;
-    std::set<std::uint64_t> room_members_;
+    std::set<std::uint64_t> match_members_;
     bool lose_leaves_ = false;
     // What each sender of requests may still send (a token bucket each).
     struct Allowance {

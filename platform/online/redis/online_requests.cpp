@@ -20,7 +20,7 @@ namespace {
 // A join request goes to the room's owner again this often until the owner
 // admits this member or the join fails; a leave notice is sent this many
 // times (datagrams may be lost; the owner also drops members whose presence
-// lapses).
+// lapses or names other rooms).
 constexpr std::uint32_t kKnockMs = 500;
 constexpr int kLeaveNotices = 3;
 // An offer is good this long: a confirmation later than that (it waited
@@ -29,11 +29,6 @@ constexpr std::uint32_t kOfferMs = 1000;
 // Offers and senders' allowances held at most.
 constexpr std::size_t kMaxOffers = 256;
 constexpr std::size_t kMaxAllowances = 1024;
-
-bool locked(const LobbySnapshot& room) {
-    auto it = room.data.find(kLockedLobbyKey);
-    return it != room.data.end() && !it->second.empty() && it->second != "0";
-}
 
 }  // namespace
 
@@ -128,9 +123,9 @@ void NetworkedBackend::answer_join(std::uint64_t sender, std::uint64_t lobby, st
     deferred_joins_.erase(sender);
     // Only an open room takes anyone: not locked for a match, not full.
     // The worker checks again when it admits.
-    if (locked(r) || r.members.size() >= std::size_t(r.max)) {
+    if (is_locked(r) || r.members.size() >= std::size_t(r.max)) {
         send_control(sender, ControlKind::refuse, lobby,
-                     std::uint32_t(locked(r) ? kEnterNotAllowed : kEnterFull));
+                     std::uint32_t(is_locked(r) ? kEnterNotAllowed : kEnterFull));
         return;
     }
     if (!offers_.count(sender) && offers_.size() >= kMaxOffers) {

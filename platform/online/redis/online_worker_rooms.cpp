@@ -268,8 +268,7 @@ void DirectoryWorker::poll_joins(std::uint32_t now) {
 }
 
 int DirectoryWorker::refusal(const LobbySnapshot& room) const {
-    auto locked = room.data.find(kLockedLobbyKey);
-    if (locked != room.data.end() && !locked->second.empty() && locked->second != "0") {
+    if (is_locked(room)) {
         return kEnterNotAllowed;
     }
     return room.members.size() >= std::size_t(room.max) ? kEnterFull : 0;
@@ -415,7 +414,8 @@ bool DirectoryWorker::members_staying(Tracked& room, std::uint32_t now,
         return false;
     }
     for (auto it = room.admitted_ms.begin(); it != room.admitted_ms.end();) {
-        it = now - it->second >= kAdmitGraceMs ? room.admitted_ms.erase(it) : std::next(it);
+        const bool past = std::int32_t(now - it->second) >= std::int32_t(kAdmitGraceMs);
+        it = past ? room.admitted_ms.erase(it) : std::next(it);
     }
     for (std::uint64_t m : room.room.members) {
         const auto at = std::find(others.begin(), others.end(), m);

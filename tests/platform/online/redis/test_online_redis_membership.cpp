@@ -3,8 +3,9 @@
 // join again, or join the room one is in, with the owner's frames slow or
 // fast); an owner drops a member whose leave datagrams were all lost, by what
 // its presence names; while its match runs, a host takes game packets from
-// its room's members only and checks none of an outsider's, while the
-// outsider's join requests are still answered.
+// the match's players only (one it took out of the room among them) and
+// checks none of an outsider's, while the outsider's join requests are
+// still answered.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -269,6 +270,15 @@ TEST(OnlineRedisMembership, WhileItsMatchRunsAHostChecksNoGamePacketOfAPlayerInN
         outsider.Ask(pair.host, pair.lobby, sequence++, [&] { pair.Frame(); });
     EXPECT_EQ(ControlKind::refuse, answer.kind);
     EXPECT_EQ(std::uint32_t(kEnterNotAllowed), answer.word);
+    // A player of the match the host takes out of the room is still heard:
+    // its words and notices are the match's own to judge.
+    ASSERT_TRUE(pair.host.remove_lobby_member(pair.lobby, pair.member.own_id()));
+    ASSERT_TRUE(RunUntil([&] { pair.Frame(); },
+                         [&] { return pair.host.get_num_lobby_members(pair.lobby) == 1; },
+                         kWaitMs));
+    const std::size_t heard = pair.at_host.size();
+    ASSERT_TRUE(
+        RunUntil([&] { pair.Trade(); }, [&] { return pair.at_host.size() > heard; }, kWaitMs));
 }
 
 }  // namespace
