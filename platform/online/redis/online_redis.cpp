@@ -305,6 +305,12 @@ bool NetworkedBackend::send_raw_datagram(const Endpoint& to, const void* bytes, 
 }
 
 void NetworkedBackend::shutdown() {
+    if (started_ && receiver_.drops().outsider != 0) {
+        std::printf(
+            "online: %llu game packets of players outside the match were dropped unchecked\n",
+            static_cast<unsigned long long>(receiver_.drops().outsider));
+        std::fflush(stdout);
+    }
     // The worker leaves the joined lobbies and removes the presence.
     worker_.reset();
     udp_.reset();

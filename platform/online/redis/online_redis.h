@@ -17,8 +17,8 @@
 //     stranger's packets are held 2 s in case a lobby copy names it, then
 //     dropped. While this member hosts a room locked for its match, game
 //     packets of anyone the room did not have as a member since it was
-//     locked are dropped before their code is checked (the join and leave
-//     requests are still answered)
+//     locked are dropped before their code is checked, and counted (said
+//     at shutdown); their join and leave requests are still answered
 //   - an owner may take a member out of its room (remove_lobby_member), as
 //     the game's session does with one it stopped hearing
 //   - achievements are kept in memory only, not across runs
