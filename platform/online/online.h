@@ -92,6 +92,14 @@ public:
     virtual bool set_lobby_data(std::uint64_t lobby, const char* key, const char* value) = 0;
     // "" when the key or the lobby is unknown; valid until the next call.
     virtual const char* get_lobby_data(std::uint64_t lobby, const char* key) = 0;
+    // The owner takes `member` out of its lobby (the game's session dropped
+    // it: silent, or taken out of its match); false when this member does
+    // not own the lobby or `member` is not in it.
+    virtual bool remove_lobby_member(std::uint64_t lobby, std::uint64_t member) {
+        (void)lobby;
+        (void)member;
+        return false;
+    }
 
     // [SECTION] Achievements and statistics (a small per-account store)
     virtual bool request_current_stats() = 0;

@@ -178,6 +178,16 @@ void LoopbackMember::leave_lobby(std::uint64_t id) {
     }
 }
 
+bool LoopbackMember::remove_lobby_member(std::uint64_t id, std::uint64_t member) {
+    const LoopbackWorld::Lobby* lobby = active() ? world_.lobby(id) : nullptr;
+    if (lobby == nullptr || lobby->owner != id_ || member == id_ ||
+        std::find(lobby->members.begin(), lobby->members.end(), member) == lobby->members.end()) {
+        return false;
+    }
+    world_.remove_member(id, member);
+    return true;
+}
+
 int LoopbackMember::get_num_lobby_members(std::uint64_t id) {
     const LoopbackWorld::Lobby* lobby = active() ? world_.lobby(id) : nullptr;
     return lobby ? int(lobby->members.size()) : 0;

@@ -68,6 +68,7 @@ public:
     std::uint64_t get_lobby_owner(std::uint64_t lobby) override;
     bool set_lobby_data(std::uint64_t lobby, const char* key, const char* value) override;
     const char* get_lobby_data(std::uint64_t lobby, const char* key) override;
+    bool remove_lobby_member(std::uint64_t lobby, std::uint64_t member) override;
 
 private:
     friend class LoopbackWorld;

@@ -236,6 +236,9 @@ bool DatagramReceiver::take(const Endpoint& from, const std::uint8_t* bytes, std
         failed(from);
         return false;
     }
+    if (shut_out(header)) {
+        return false;
+    }
     const std::optional<Registration> reg = known_(header.sender);
     if (!reg) {
         if (absent(header.sender)) {
@@ -269,11 +272,13 @@ void DatagramReceiver::take_frame(const std::vector<Arrival>& arrivals, const st
 void DatagramReceiver::retry_held(PacketInbox& inbox, CallbackRouter& router) {
     for (auto it = held_.begin(); it != held_.end();) {
         const std::optional<Registration> reg = known_(it->sender);
-        if (reg) {
-            DatagramHeader header;
-            const std::uint8_t* payload = nullptr;
-            std::uint32_t payload_size = 0;
-            decode_datagram(it->bytes.data(), it->bytes.size(), &header, &payload, &payload_size);
+        DatagramHeader header;
+        const std::uint8_t* payload = nullptr;
+        std::uint32_t payload_size = 0;
+        decode_datagram(it->bytes.data(), it->bytes.size(), &header, &payload, &payload_size);
+        if (shut_out(header)) {
+            // Waited from before the gate shut.
+        } else if (reg) {
             check(it->from, it->bytes.data(), it->bytes.size(), header, *reg, payload, payload_size,
                   inbox, router);
         } else if (absent(it->sender)) {
@@ -308,12 +313,21 @@ std::optional<std::uint64_t> DatagramReceiver::wanted(
     return best;
 }
 
+bool DatagramReceiver::shut_out(const DatagramHeader& header) {
+    if (header.control || !gate_ || gate_(header.sender)) {
+        return false;
+    }
+    ++drops_.outsider;
+    return true;
+}
+
 bool DatagramReceiver::check(const Endpoint& from, const std::uint8_t* bytes, std::size_t size,
                              const DatagramHeader& header, const Registration& reg,
                              const std::uint8_t* payload, std::uint32_t payload_size,
                              PacketInbox& inbox, CallbackRouter& router) {
     // The code first: nothing else of a forged datagram is looked at. The
     // pair's keys are derived once per session of the sender.
+    ++checks_;
     const PairKeys* keys = pair_keys_.find(header.sender, reg.epoch, reg.key);
     if (keys == nullptr || !datagram_code_ok(bytes, size, self_, keys->rx)) {
         ++drops_.code;

@@ -91,8 +91,11 @@ struct DatagramDrops {
     std::uint64_t source = 0;      // other address or session than registered
     std::uint64_t replayed = 0;    // seen before
     std::uint64_t stale = 0;       // behind a newer one (late or too old)
+    // Game packets the gate refused (a host's match hears its members only),
+    // dropped before their code was checked.
+    std::uint64_t outsider = 0;
     std::uint64_t total() const {
-        return over_share + malformed + unknown + code + source + replayed + stale;
+        return over_share + malformed + unknown + code + source + replayed + stale + outsider;
     }
 };
 
@@ -119,6 +122,10 @@ public:
     using Control =
         std::function<void(std::uint64_t sender, const std::uint8_t* payload, std::uint32_t size)>;
     void set_control(Control control) { control_ = std::move(control); }
+    // Whether a game packet (not a control datagram) of `sender` is looked
+    // at; one that is not is dropped unchecked and never waits for a key.
+    using Gate = std::function<bool(std::uint64_t sender)>;
+    void set_gate(Gate gate) { gate_ = std::move(gate); }
 
     // This member's session: the recipient every datagram's code must name
     // and the key pair its pair keys are derived with.
@@ -155,6 +162,8 @@ public:
         sources_.clear();
     }
     std::uint64_t dropped() const { return drops_.total(); }
+    // Datagram codes checked so far.
+    std::uint64_t checks() const { return checks_; }
     const DatagramDrops& drops() const { return drops_; }
 
 private:
@@ -179,6 +188,8 @@ private:
               std::size_t size);
     void drop_held(std::deque<Held>::iterator it);
     bool absent(std::uint64_t sender) const { return absent_ && absent_(sender); }
+    // Counts a game packet the gate refuses; true when it did.
+    bool shut_out(const DatagramHeader& header);
     Source& source(const Endpoint& from);
     void failed(const Endpoint& from);
     std::uint64_t failures(const Endpoint& from) const;
@@ -186,6 +197,7 @@ private:
     Known known_;
     Absent absent_;
     Control control_;
+    Gate gate_;
     Recipient self_;
     PairKeyCache pair_keys_;
     std::deque<Held> held_;
@@ -194,6 +206,7 @@ private:
     std::uint64_t arrivals_ = 0;
     std::map<std::uint64_t, Window> windows_;
     DatagramDrops drops_;
+    std::uint64_t checks_ = 0;
 };
 
 }  // namespace platform::online

@@ -388,10 +388,18 @@ Directory::PresenceResult Directory::register_presence(std::uint64_t id, const E
                                                        std::uint32_t epoch, const PresenceKey& key,
                                                        const std::string& name,
                                                        std::uint32_t ttl_ms,
-                                                       std::uint32_t* taken_ms, std::string* why) {
-    Reply reply(call("vk_register", {presence_key(id), room_key(id)},
-                     {endpoint_text(endpoint), std::to_string(epoch), name, key_text(key),
-                      std::to_string(ttl_ms)}));
+                                                       std::uint32_t* taken_ms, std::string* why,
+                                                       const std::vector<std::uint64_t>* rooms) {
+    std::vector<std::string> args = {endpoint_text(endpoint), std::to_string(epoch), name,
+                                     key_text(key), std::to_string(ttl_ms)};
+    if (rooms) {
+        std::string named;
+        for (std::size_t i = 0; i < rooms->size() && i < kMaxNamedRooms; ++i) {
+            named += (i ? " " : "") + std::to_string((*rooms)[i]);
+        }
+        args.push_back(named);
+    }
+    Reply reply(call("vk_register", {presence_key(id), room_key(id)}, args));
     const redisReply* r = result_of(reply);
     if (refused_for_rights(r)) {
         if (why) {
@@ -439,7 +447,7 @@ std::vector<LookupAnswer> Directory::lookup_many(const std::vector<std::uint64_t
         answer.answered = reply.r != nullptr;
         const redisReply* r = result_of(reply);
         if (r == nullptr || is_error(r) || r->type != REDIS_REPLY_ARRAY ||
-            (r->elements != 0 && r->elements != 3)) {
+            (r->elements != 0 && r->elements != 4)) {
             // A record of another type or past its bounds: malformed.
             answer.malformed = answer.answered;
             continue;
@@ -486,6 +494,51 @@ std::optional<std::vector<bool>> Directory::alive(const std::vector<std::uint64_
             return std::nullopt;
         }
         out.push_back(integer_of(reply.r, 0) == 1);
+    }
+    return out;
+}
+
+std::optional<std::vector<Directory::NamedRooms>> Directory::rooms_named(
+    const std::vector<std::uint64_t>& ids) {
+    if (!healthy()) {
+        return std::nullopt;
+    }
+    for (std::uint64_t id : ids) {
+        append_call("vk_presence", {presence_key(id)}, {}, true);
+    }
+    std::vector<NamedRooms> out(ids.size());
+    for (NamedRooms& named : out) {
+        void* raw = nullptr;
+        if (redisGetReply(context_, &raw) != REDIS_OK) {
+            return std::nullopt;
+        }
+        Reply reply(static_cast<redisReply*>(raw));
+        const redisReply* r = result_of(reply);
+        if (reply.r == nullptr) {
+            return std::nullopt;
+        }
+        if (r == nullptr || is_error(r) || r->type != REDIS_REPLY_ARRAY) {
+            named.live = true;  // there, but unreadable: nothing known of its rooms
+            continue;
+        }
+        if (r->elements != 4) {
+            continue;  // no presence
+        }
+        named.live = true;
+        if (r->element[3]->type != REDIS_REPLY_STRING) {
+            continue;  // written without its rooms
+        }
+        std::vector<std::uint64_t> rooms;
+        const std::string text = text_of(r->element[3]);
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t end = std::min(text.find(' ', at), text.size());
+            if (const auto lobby = parse_u64(text.data() + at, end - at)) {
+                rooms.push_back(*lobby);
+            }
+            at = end + 1;
+        }
+        named.rooms = std::move(rooms);
     }
     return out;
 }

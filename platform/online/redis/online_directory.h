@@ -3,7 +3,8 @@
 // the game thread. Every account's keys share the hash tag of its id, under
 // the configured prefix P:
 //   P{<id>}:presence  hash endpoint, epoch, name, key (hex X25519 public key,
-//                     never a secret); expires unless refreshed; held by one
+//                     never a secret), rooms (the lobby ids of the rooms the
+//                     member is in); expires unless refreshed; held by one
 //                     session (epoch) at a time
 //   P{<id>}:room      the room this account hosts: hash lobby (its id, kept
 //                     through owner changes), max, version, members (join
@@ -58,6 +59,10 @@ struct LobbySnapshot {
 // The lobby data key that marks a room locked (its match has begun, and the
 // game's lobby layer says so there): its owner admits nobody into it.
 inline constexpr const char* kLockedLobbyKey = "invalid_lobby";
+inline bool is_locked(const LobbySnapshot& room) {
+    auto it = room.data.find(kLockedLobbyKey);
+    return it != room.data.end() && !it->second.empty() && it->second != "0";
+}
 
 struct LobbyFilter {
     std::string key, value;
@@ -127,10 +132,14 @@ public:
     // key); `*taken_ms` then says how long it lasts unless refreshed.
     // `forbidden` when the login may not write this account's presence (its
     // user does not own the account); *why then holds the server's answer.
+    // `rooms`, when given, are the lobbies the presence names as the ones
+    // this member is in (at most kMaxNamedRooms are written).
     PresenceResult register_presence(std::uint64_t id, const Endpoint& endpoint,
                                      std::uint32_t epoch, const PresenceKey& key,
                                      const std::string& name, std::uint32_t ttl_ms,
-                                     std::uint32_t* taken_ms = nullptr, std::string* why = nullptr);
+                                     std::uint32_t* taken_ms = nullptr, std::string* why = nullptr,
+                                     const std::vector<std::uint64_t>* rooms = nullptr);
+    static constexpr std::size_t kMaxNamedRooms = 8;
     // Removes the presence only while it is still this session's.
     void remove_presence(std::uint64_t id, std::uint32_t epoch, const PresenceKey& key);
     // nullopt when the member has no usable presence (or none with a valid
@@ -141,6 +150,14 @@ public:
 
     // Whether each member has a live presence (nullopt: unreachable).
     std::optional<std::vector<bool>> alive(const std::vector<std::uint64_t>& ids);
+    // What each member's presence says of the rooms it is in: `live` when it
+    // has a presence; `rooms` the lobbies it names, nullopt when it names
+    // none known (written without them, or unreadable). nullopt: unreachable.
+    struct NamedRooms {
+        bool live = false;
+        std::optional<std::vector<std::uint64_t>> rooms;
+    };
+    std::optional<std::vector<NamedRooms>> rooms_named(const std::vector<std::uint64_t>& ids);
     // Puts the account in the roster searches look through (the default
     // user's directory only: a player's user may not write it).
     bool enroll(std::uint64_t id);

@@ -6,7 +6,9 @@
 -- Layout (prefix P, "vk:"): every account's keys share the hash tag of its
 -- 64-bit id, so one account's keys live together (and on one slot of a
 -- cluster):
---   P{<id>}:presence  hash endpoint, epoch, name, key; expires unless refreshed
+--   P{<id>}:presence  hash endpoint, epoch, name, key, rooms (the lobby ids of
+--                     the rooms the member is in, space separated); expires
+--                     unless refreshed
 --   P{<id>}:room      hash lobby, max, version, members (ids in join order,
 --                     space separated) and d:<key> for each lobby data key;
 --                     the room this account hosts, expiring with its presence
@@ -21,7 +23,7 @@
 -- Every function but vk_version answers {result, repairs}: repairs names each
 -- key it found unreadable and replaced, so the caller can say so once.
 -- Raise the version with every change, so programs notice an older library.
-local LIBRARY_VERSION = 5
+local LIBRARY_VERSION = 6
 
 local MAX_TTL_MS = 60000
 local MAX_MEMBERS = 250
@@ -37,7 +39,7 @@ local MAX_TEXT = 256  -- endpoint, name, key, member list entries
 local MAX_ROOM_BYTES = 65536
 local MAX_PRESENCE_BYTES = 4096
 -- Fields a presence may have before a reader refuses it unread (it is
--- written with four).
+-- written with five).
 local MAX_PRESENCE_FIELDS = 16
 local MAX_ROSTER_SLICE = 512
 
@@ -85,20 +87,25 @@ redis.register_function{function_name = 'vk_version', flags = {'no-writes'},
 
 -- [SECTION] Presence
 
--- KEYS presence, room; args endpoint, epoch, name, key, expiry ms -> 1 when
--- registered (the room, if any, lives as long), else minus the ms that
--- another session's live presence of the account still lasts. Runs at the
+-- KEYS presence, room; args endpoint, epoch, name, key, expiry ms and
+-- optionally rooms (left as they are when not given) -> 1 when registered
+-- (the room, if any, lives as long), else minus the ms that another
+-- session's live presence of the account still lasts. Runs at the
 -- memory ceiling too (its record is small and bounded): a full directory
 -- refuses new rooms and data, but nobody's presence lapses for it.
 register('vk_register', {'allow-oom'}, function(keys, args, note)
   local k, room = keys[1], keys[2]
-  if #keys ~= 2 or #args ~= 5 then return refuse('vk_register takes 2 keys and 5 arguments') end
+  if #keys ~= 2 or (#args ~= 5 and #args ~= 6) then
+    return refuse('vk_register takes 2 keys and 5 or 6 arguments')
+  end
   local ttl = bounded_number(args[5], 1, MAX_TTL_MS)
   if not ttl or not bounded_number(args[2], 1, 4294967295) then
     return refuse('vk_register: epoch or expiry out of range')
   end
-  for i = 1, 4 do
-    if #args[i] > MAX_TEXT then return refuse('vk_register: argument ' .. i .. ' too long') end
+  for i = 1, #args do
+    if i ~= 5 and #args[i] > MAX_TEXT then
+      return refuse('vk_register: argument ' .. i .. ' too long')
+    end
   end
   local t = kind(k)
   if t ~= 'hash' and t ~= 'none' then
@@ -117,6 +124,7 @@ register('vk_register', {'allow-oom'}, function(keys, args, note)
     return -left
   end
   redis.call('HSET', k, 'endpoint', args[1], 'epoch', args[2], 'name', args[3], 'key', args[4])
+  if args[6] then redis.call('HSET', k, 'rooms', args[6]) end
   redis.call('PEXPIRE', k, ttl)
   if redis.call('EXISTS', room) == 1 then redis.call('PEXPIRE', room, ttl) end
   return 1
@@ -132,14 +140,14 @@ register('vk_remove_presence', {'allow-oom'}, function(keys, args)
   return redis.call('DEL', k)
 end)
 
--- KEYS presence -> {endpoint, epoch, key} (nil entries when absent), or -2
--- when the record is not a small hash (refused without walking it).
+-- KEYS presence -> {endpoint, epoch, key, rooms} (nil entries when absent),
+-- or -2 when the record is not a small hash (refused without walking it).
 register('vk_presence', {'no-writes'}, function(keys)
   if #keys ~= 1 then return refuse('vk_presence takes 1 key') end
   local t = kind(keys[1])
   if t == 'none' then return {} end
   if t ~= 'hash' or not small_presence(keys[1]) then return -2 end
-  return redis.call('HMGET', keys[1], 'endpoint', 'epoch', 'key')
+  return redis.call('HMGET', keys[1], 'endpoint', 'epoch', 'key', 'rooms')
 end)
 
 -- [SECTION] Rooms

@@ -132,6 +132,7 @@ NetworkedBackend::NetworkedBackend(NetworkConfig config)
     achievements_.set_names(config_.achievements);
     receiver_.set_control([this](std::uint64_t sender, const std::uint8_t* payload,
                                  std::uint32_t size) { on_control(sender, payload, size); });
+    receiver_.set_gate([this](std::uint64_t sender) { return takes_packets_of(sender); });
 }
 
 NetworkedBackend::~NetworkedBackend() {
@@ -296,6 +297,7 @@ void NetworkedBackend::close_links() {
     outgoing_.clear();
     refused_.clear();
     keys_ = KeyPair{};
+    update_gate();
 }
 
 bool NetworkedBackend::send_raw_datagram(const Endpoint& to, const void* bytes, std::size_t size) {
@@ -303,6 +305,12 @@ bool NetworkedBackend::send_raw_datagram(const Endpoint& to, const void* bytes, 
 }
 
 void NetworkedBackend::shutdown() {
+    if (started_ && receiver_.drops().outsider != 0) {
+        std::printf(
+            "online: %llu game packets of players outside the match were dropped unchecked\n",
+            static_cast<unsigned long long>(receiver_.drops().outsider));
+        std::fflush(stdout);
+    }
     // The worker leaves the joined lobbies and removes the presence.
     worker_.reset();
     udp_.reset();
@@ -324,7 +332,9 @@ void NetworkedBackend::shutdown() {
     knocks_.clear();
     answered_calls_.clear();
     offers_.clear();
+    deferred_joins_.clear();
     allowances_.clear();
+    update_gate();
 }
 
 std::uint64_t NetworkedBackend::lobby_reads() const {
@@ -485,6 +495,9 @@ void NetworkedBackend::handle(DirectoryEvent& e, std::uint32_t now) {
                 store(e.snapshot, e.orders_done);
                 repin();
                 router_.post(LobbyDataUpdate{e.lobby, e.lobby, true});
+                if (e.snapshot.owner == id_) {
+                    answer_deferred(e.lobby, now);
+                }
                 if (e.response == 1) {
                     send_control(e.snapshot.owner, ControlKind::join, e.lobby);
                 }
@@ -598,6 +611,7 @@ void NetworkedBackend::repin() {
     }
     members.erase(id_);
     peers_.pin(members);
+    update_gate();
     // Members are looked up before they send: their first packets are not
     // held back.
     const std::uint32_t now = platform::clock::now_ms();
@@ -739,7 +753,32 @@ bool NetworkedBackend::hosting() const {
     return false;
 }
 
+void NetworkedBackend::update_gate() {
+    // A match's players are the members of its locked room from the lock
+    // on, gathered whoever hosts it: one that left, was taken out or lost
+    // its presence meanwhile (a replaced host, say) is still heard, and its
+    // words and notices reach the match's own checks.
+    match_hosted_ = false;
+    bool locked_room = false;
+    for (std::uint64_t lobby : joined_) {
+        auto it = lobbies_.find(lobby);
+        if (it == lobbies_.end() || !is_locked(it->second)) {
+            continue;
+        }
+        locked_room = true;
+        match_members_.insert(it->second.members.begin(), it->second.members.end());
+        match_hosted_ = match_hosted_ || it->second.owner == id_;
+    }
+    if (!locked_room) {
+        match_members_.clear();
+    }
+}
+
 bool NetworkedBackend::expected(std::uint64_t id, std::uint32_t now) {
+    // While its match runs a host hears its rooms' members only.
+    if (match_hosted_) {
+        return match_members_.count(id) != 0;
+    }
     // Lobby members are pinned, so wanted; so are ids this program sent to,
     // accepted before, or found listed as a room's host. A host must also
     // hear searchers it has never met: whoever probes its room.
@@ -957,7 +996,20 @@ bool NetworkedBackend::set_lobby_data(std::uint64_t lobby, const char* key, cons
     }
     it->second.data[key] = value;
     pending_writes_.push_back({number, lobby, key, value});
+    update_gate();
     return true;
+}
+
+bool NetworkedBackend::remove_lobby_member(std::uint64_t lobby, std::uint64_t member) {
+    auto it = lobbies_.find(lobby);
+    if (!ordering() || !joined_.count(lobby) || it == lobbies_.end() || it->second.owner != id_ ||
+        member == id_ ||
+        std::find(it->second.members.begin(), it->second.members.end(), member) ==
+            it->second.members.end()) {
+        return false;
+    }
+    // As its leave would: the worker writes the room without it.
+    return worker_->request(lobby, member, false);
 }
 
 const char* NetworkedBackend::get_lobby_data(std::uint64_t lobby, const char* key) {

@@ -13,8 +13,14 @@
 //   - requests to a room's owner cost their sender: each sender may make
 //     a few a second (kControlBurst, kControlPerSecond), the rest dropped
 //   - sessions only from members of a joined lobby, ids sent to or found
-//     hosting, and (while hosting) searchers; a refused stranger's packets
-//     are held 2 s in case a lobby copy names it, then dropped
+//     hosting, and (while hosting an open room) searchers; a refused
+//     stranger's packets are held 2 s in case a lobby copy names it, then
+//     dropped. While this member hosts a room locked for its match, game
+//     packets of anyone the room did not have as a member since it was
+//     locked are dropped before their code is checked, and counted (said
+//     at shutdown); their join and leave requests are still answered
+//   - an owner may take a member out of its room (remove_lobby_member), as
+//     the game's session does with one it stopped hearing
 //   - achievements are kept in memory only, not across runs
 //   - no directory configured: offline, logged on as the local user; lobby
 //     orders deliver their failure results and sends fail
@@ -112,6 +118,7 @@ public:
     std::uint64_t get_lobby_owner(std::uint64_t lobby) override;
     bool set_lobby_data(std::uint64_t lobby, const char* key, const char* value) override;
     const char* get_lobby_data(std::uint64_t lobby, const char* key) override;
+    bool remove_lobby_member(std::uint64_t lobby, std::uint64_t member) override;
 
     // Datagrams refused by the size, code, source, session and sequence checks.
     std::uint64_t dropped_datagrams() const { return dropped_datagrams_ + receiver_.dropped(); }
@@ -140,6 +147,11 @@ public:
     std::uint64_t refused_sessions() const { return refused_sessions_; }
     // Requests to a room's owner dropped so far for their sender's rate.
     std::uint64_t dropped_requests() const { return dropped_requests_; }
+    // Code checks of datagrams made so far (each costs a cryptographic check).
+    std::uint64_t datagram_checks() const { return receiver_.checks(); }
+    // For tests that lose a member's leave on the way: its leave notices to
+    // room owners are not sent.
+    void lose_leaves(bool lose) { lose_leaves_ = lose; }
 
     // Requests to a room's owner a sender may make at once, and a second
     // after that: a joiner asks twice a second and confirms as often, a
@@ -171,18 +183,29 @@ private:
     bool allow_request(std::uint64_t sender, std::uint32_t now);
     // The owner's side of a join: an offer, or a refusal, for `sender`.
     void answer_join(std::uint64_t sender, std::uint64_t lobby, std::uint32_t now);
+    // Offers to the joiners of `lobby` deferred while it still listed them
+    // (its copy just changed).
+    void answer_deferred(std::uint64_t lobby, std::uint32_t now);
     // The joiner's side: a refusal from the owner it asked.
     void refused_by(std::uint64_t sender, std::uint64_t lobby, std::uint32_t response);
     // A join that failed is withdrawn at its owner (who may admit it later).
     void withdraw(std::uint64_t lobby);
     // Tells a room's owner that this member left it (a few times: datagrams
-    // may be lost; the owner also drops members whose presence lapses).
+    // may be lost; the owner also drops members whose presence lapses or
+    // names other rooms).
     void tell_left(std::uint64_t owner, std::uint64_t lobby);
     void fail_to(std::uint64_t to);
     std::optional<Registration> known(std::uint64_t id);
     void ask_for_held(std::uint32_t now);
     bool expected(std::uint64_t id, std::uint32_t now);
     bool hosting() const;
+    // Whether a game packet of `sender` is looked at: not while this member
+    // hosts a room locked for its match and `sender` is none of its players.
+    bool takes_packets_of(std::uint64_t sender) const {
+        return !match_hosted_ || match_members_.count(sender) != 0;
+    }
+    // Works out match_hosted_ and match_members_ from the lobby copies.
+    void update_gate();
     void settle_refused(std::uint32_t now);
     void end_online(const std::string& why, bool keep_room);
     void close_links();
@@ -234,6 +257,13 @@ private:
         std::uint32_t sent_ms = 0;
     };
     std::map<std::uint64_t, Offer> offers_;
+    // Joins from members the room still listed (sender -> room, when asked).
+    std::map<std::uint64_t, Offer> deferred_joins_;
+    // This member hosts a room locked for its match; the members its locked
+    // rooms had since they were locked.
+    bool match_hosted_ = false;
+    std::set<std::uint64_t> match_members_;
+    bool lose_leaves_ = false;
     // What each sender of requests may still send (a token bucket each).
     struct Allowance {
         double tokens = 0;

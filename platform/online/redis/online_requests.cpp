@@ -20,7 +20,7 @@ namespace {
 // A join request goes to the room's owner again this often until the owner
 // admits this member or the join fails; a leave notice is sent this many
 // times (datagrams may be lost; the owner also drops members whose presence
-// lapses).
+// lapses or names other rooms).
 constexpr std::uint32_t kKnockMs = 500;
 constexpr int kLeaveNotices = 3;
 // An offer is good this long: a confirmation later than that (it waited
@@ -29,11 +29,6 @@ constexpr std::uint32_t kOfferMs = 1000;
 // Offers and senders' allowances held at most.
 constexpr std::size_t kMaxOffers = 256;
 constexpr std::size_t kMaxAllowances = 1024;
-
-bool locked(const LobbySnapshot& room) {
-    auto it = room.data.find(kLockedLobbyKey);
-    return it != room.data.end() && !it->second.empty() && it->second != "0";
-}
 
 }  // namespace
 
@@ -66,6 +61,9 @@ void NetworkedBackend::knock(std::uint32_t now) {
 }
 
 void NetworkedBackend::tell_left(std::uint64_t owner, std::uint64_t lobby) {
+    if (lose_leaves_) {
+        return;
+    }
     for (int i = 0; i < kLeaveNotices; ++i) {
         send_control(owner, ControlKind::leave, lobby);
     }
@@ -114,13 +112,20 @@ void NetworkedBackend::answer_join(std::uint64_t sender, std::uint64_t lobby, st
     }
     const LobbySnapshot& r = room->second;
     if (std::find(r.members.begin(), r.members.end(), sender) != r.members.end()) {
-        return;  // in already: its worker reads that
+        // Listed still: in already (its worker reads that), or it left and
+        // its leave is not applied yet (the leave, or its presence naming
+        // no room, takes it out first). Offered once it is out.
+        if (deferred_joins_.size() < kMaxOffers || deferred_joins_.count(sender)) {
+            deferred_joins_[sender] = {lobby, 0, now};
+        }
+        return;
     }
+    deferred_joins_.erase(sender);
     // Only an open room takes anyone: not locked for a match, not full.
     // The worker checks again when it admits.
-    if (locked(r) || r.members.size() >= std::size_t(r.max)) {
+    if (is_locked(r) || r.members.size() >= std::size_t(r.max)) {
         send_control(sender, ControlKind::refuse, lobby,
-                     std::uint32_t(locked(r) ? kEnterNotAllowed : kEnterFull));
+                     std::uint32_t(is_locked(r) ? kEnterNotAllowed : kEnterFull));
         return;
     }
     if (!offers_.count(sender) && offers_.size() >= kMaxOffers) {
@@ -138,6 +143,27 @@ void NetworkedBackend::answer_join(std::uint64_t sender, std::uint64_t lobby, st
     }
     offers_[sender] = {lobby, number, now};
     send_control(sender, ControlKind::offer, lobby, number);
+}
+
+void NetworkedBackend::answer_deferred(std::uint64_t lobby, std::uint32_t now) {
+    auto room = lobbies_.find(lobby);
+    if (room == lobbies_.end()) {
+        return;
+    }
+    const std::vector<std::uint64_t>& members = room->second.members;
+    for (auto it = deferred_joins_.begin(); it != deferred_joins_.end();) {
+        const Offer& d = it->second;
+        const std::uint64_t sender = it->first;
+        if (now - d.sent_ms > kOfferMs) {
+            it = deferred_joins_.erase(it);
+        } else if (d.lobby == lobby &&
+                   std::find(members.begin(), members.end(), sender) == members.end()) {
+            it = deferred_joins_.erase(it);
+            answer_join(sender, lobby, now);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void NetworkedBackend::refused_by(std::uint64_t sender, std::uint64_t lobby,
@@ -217,6 +243,10 @@ void NetworkedBackend::on_control(std::uint64_t sender, const std::uint8_t* payl
                     room->second.members.end();
             if (waiting || left_out) {
                 send_control(sender, ControlKind::confirm, lobby, message->word);
+            }
+            if (waiting) {
+                // The room lists this member from now on only by admission.
+                worker_->confirmed(lobby, knock->second.call);
             }
             return;
         }

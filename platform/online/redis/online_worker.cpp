@@ -71,6 +71,16 @@ bool DirectoryWorker::request(std::uint64_t lobby, std::uint64_t member, bool ad
     return true;
 }
 
+void DirectoryWorker::confirmed(std::uint64_t lobby, std::uint64_t call) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (confirmed_.size() < kMaxRequests) {
+            confirmed_.emplace_back(lobby, call);
+        }
+    }
+    wake_.notify_all();
+}
+
 std::vector<DirectoryEvent> DirectoryWorker::take() {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<DirectoryEvent> out;
@@ -136,15 +146,18 @@ void DirectoryWorker::run() {
     for (;;) {
         std::deque<DirectoryOrder> orders;
         std::map<std::uint64_t, Request> requests;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> confirmed;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait_for(lock, std::chrono::milliseconds(10),
-                           [this] { return stop_ || !orders_.empty() || !requests_.empty(); });
+            wake_.wait_for(lock, std::chrono::milliseconds(10), [this] {
+                return stop_ || !orders_.empty() || !requests_.empty() || !confirmed_.empty();
+            });
             if (stop_) {
                 break;
             }
             orders.swap(orders_);
             requests.swap(requests_);
+            confirmed.swap(confirmed_);
         }
         const std::uint32_t now = now_ms();
         if (!connected_ && !ended_ && (!attempted_ || now - last_attempt_ms_ >= retry_delay_ms_)) {
@@ -159,6 +172,13 @@ void DirectoryWorker::run() {
             carry_out(order, e);
             if (e.kind != DirectoryEvent::up) {
                 post(std::move(e));
+            }
+        }
+        // After the orders: a confirmation may come with its join's order.
+        for (const auto& [lobby, call] : confirmed) {
+            auto join = joins_.find(lobby);
+            if (join != joins_.end() && join->second.call == call) {
+                join->second.confirmed = true;
             }
         }
         refresh_presence();
@@ -235,9 +255,10 @@ void DirectoryWorker::attempt() {
     std::uint32_t taken_ms = 0;
     std::string why;
     const std::uint32_t sent = now_ms();
-    const Directory::PresenceResult presence =
-        directory_.register_presence(settings_.id, endpoint, settings_.epoch, settings_.key,
-                                     settings_.name, settings_.presence_ttl_ms, &taken_ms, &why);
+    named_rooms_ = rooms_in();
+    const Directory::PresenceResult presence = directory_.register_presence(
+        settings_.id, endpoint, settings_.epoch, settings_.key, settings_.name,
+        settings_.presence_ttl_ms, &taken_ms, &why, &named_rooms_);
     const std::string account = "account " + std::to_string(account_of(settings_.id));
     if (presence == Directory::PresenceResult::taken) {
         end(account +
@@ -381,13 +402,25 @@ void DirectoryWorker::carry_out(DirectoryOrder& order, DirectoryEvent& e) {
             if (!up) {
                 e.kind = DirectoryEvent::entered;
                 e.response = 5;
-            } else if (!settle_join(order.lobby, order.holder, e)) {
-                joins_[order.lobby] = {order.call, order.holder, now_ms()};
-                e.kind = DirectoryEvent::up;  // nothing to tell yet
+                return;
+            }
+            {
+                PendingJoin join{order.call, order.holder, now_ms()};
+                // Without a leave of that room before, any room that lists
+                // this member admitted it (one written by a successor, say).
+                join.seen_without = !left_rooms_.count(order.lobby);
+                if (!settle_join(order.lobby, join, e)) {
+                    joins_[order.lobby] = join;
+                    e.kind = DirectoryEvent::up;  // nothing to tell yet
+                }
             }
             return;
         case DirectoryOrder::leave:
             joins_.erase(order.lobby);
+            if (left_rooms_.size() >= kMaxOrders) {
+                left_rooms_.erase(left_rooms_.begin());
+            }
+            left_rooms_.insert(order.lobby);
             if (Tracked* room = owned(order.lobby); room && up) {
                 directory_.drop_room(settings_.id, order.lobby);
             }
@@ -436,12 +469,29 @@ bool DirectoryWorker::presence_fresh(std::uint32_t now) const {
     return now - presence_sent_ms_ < ttl - ttl / 6;
 }
 
+std::vector<std::uint64_t> DirectoryWorker::rooms_in() const {
+    std::vector<std::uint64_t> rooms;
+    for (const auto& [lobby, room] : tracked_) {
+        if (!room.room.members.empty()) {
+            rooms.push_back(lobby);
+        }
+    }
+    return rooms;
+}
+
 void DirectoryWorker::refresh_presence() {
     const std::uint32_t now = now_ms();
-    if (!connected_ || now - last_presence_ms_ < settings_.presence_ttl_ms / 3) {
+    if (!connected_) {
+        return;
+    }
+    // The rooms it names change at once: an owner drops a member whose
+    // presence names other rooms, so a lost leave costs nothing.
+    std::vector<std::uint64_t> rooms = rooms_in();
+    if (now - last_presence_ms_ < settings_.presence_ttl_ms / 3 && rooms == named_rooms_) {
         return;
     }
     last_presence_ms_ = now;
+    named_rooms_ = rooms;
     // Later than a presence lasts (the program stalled, or the directory
     // did), or the presence is gone (the directory lost it): the others may
     // have passed this member over. It takes no room by succession until it
@@ -450,9 +500,9 @@ void DirectoryWorker::refresh_presence() {
     const bool lapsed = !presence_fresh(now) || (held && !held->front());
     const Endpoint endpoint = registered_endpoint();
     std::string why;
-    const Directory::PresenceResult result =
-        directory_.register_presence(settings_.id, endpoint, settings_.epoch, settings_.key,
-                                     settings_.name, settings_.presence_ttl_ms, nullptr, &why);
+    const Directory::PresenceResult result = directory_.register_presence(
+        settings_.id, endpoint, settings_.epoch, settings_.key, settings_.name,
+        settings_.presence_ttl_ms, nullptr, &why, &rooms);
     if (result == Directory::PresenceResult::taken) {
         end("this account is now online from another program; online play ends");
         return;

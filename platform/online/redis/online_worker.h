@@ -11,8 +11,14 @@
 // any two directory calls, so it never waits behind orders or room
 // writes), keeps the room this account hosts (admitting members into an
 // open room only, all requests of a pass in one write; dropping members
-// whose presence lapsed; writing it again when the directory lost it), and
-// polls the rooms it was told to track at their owners' keys.
+// whose presence lapsed or names other rooms than this one; writing it
+// again when the directory lost it), and polls the rooms it was told to
+// track at their owners' keys. This member's presence names the rooms it is
+// in, written again as soon as they change, so an owner drops a member that
+// left even when every leave datagram was lost. A join of a room this
+// member left counts only on admission that follows the leave: a room that
+// lists it is taken as admission once it confirmed an offer for this
+// request, or once it read the room without it since the request.
 // When a room's owner is gone (its presence lapsed, or it no longer holds
 // the room), every member names the same successor: the first member in
 // join order, past the owners already gone, whose presence lives. The
@@ -36,6 +42,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -145,7 +152,13 @@ public:
     // `lobby`: one pending state per member, the latest request replacing
     // an earlier one; false when too many members have requests pending.
     bool request(std::uint64_t lobby, std::uint64_t member, bool admit);
+    // This member confirmed its owner's offer for the join ordered with
+    // `call`: a room that lists it from now on is its admission.
+    void confirmed(std::uint64_t lobby, std::uint64_t call);
     std::vector<DirectoryEvent> take();
+    // A member admitted this recently is not dropped for its presence
+    // naming other rooms: it names this one once it has read its admission.
+    static constexpr std::uint32_t kAdmitGraceMs = 3000;
     // Lobby reads that found a change (a member list read), so far.
     std::uint64_t lobby_reads() const { return lobby_reads_.load(); }
     // The endpoint registered (address filled in once connected).
@@ -167,9 +180,11 @@ private:
     void outage(DirectoryEvent::Outage outage, const std::string& why);
     void end(const std::string& why);
     void carry_out(DirectoryOrder& order, DirectoryEvent& e);
-    // Refreshes the presence when it is due (cheap when it is not); called
-    // between directory calls.
+    // Refreshes the presence when it is due or the rooms it names changed
+    // (cheap when neither); called between directory calls.
     void refresh_presence();
+    // The rooms this member is in, as its presence names them.
+    std::vector<std::uint64_t> rooms_in() const;
     // Whether this member's presence surely lived all along: its last
     // successful refresh was sent less than a presence lasts ago, less a
     // margin. Otherwise it may have lapsed.
@@ -193,8 +208,9 @@ private:
     Tracked* owned(std::uint64_t lobby);
     void create(DirectoryOrder& order, DirectoryEvent& e);
     void list(DirectoryOrder& order, DirectoryEvent& e);
+    struct PendingJoin;
     // False while the join waits for the owner's word.
-    bool settle_join(std::uint64_t lobby, std::uint64_t holder, DirectoryEvent& e);
+    bool settle_join(std::uint64_t lobby, PendingJoin& join, DirectoryEvent& e);
     void post_changed(const LobbySnapshot& room, int response = 0);
     // The members whose presence lives, in their order (this member counts
     // as live); nullopt when the directory did not answer.
@@ -219,6 +235,10 @@ private:
     // holding the room wins: this member follows it. True when it did.
     bool yield_to_later(Tracked& room, std::uint32_t now);
     void keep_owned(Tracked& room, std::uint32_t now);
+    // The owned room's members that stay: those whose presence lives and
+    // names this room (or none known, or that were admitted lately); false
+    // when the directory did not answer.
+    bool members_staying(Tracked& room, std::uint32_t now, std::vector<std::uint64_t>* stay);
     void follow(Tracked& room, std::uint32_t now);
     void succeed(Tracked& room, std::uint32_t now);
     void poll_joins(std::uint32_t now);
@@ -234,6 +254,7 @@ private:
     bool first_up_ = false;
     std::deque<DirectoryOrder> orders_;
     std::map<std::uint64_t, Request> requests_;  // member -> its latest request
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> confirmed_;  // lobby, call
     std::vector<DirectoryEvent> events_;
     bool stop_ = false;
     bool ended_ = false;  // the worker stops trying (login refused, account taken)
@@ -255,6 +276,8 @@ private:
     bool reconnected_ = false;
     bool attempted_ = false;
     bool presence_logged_ = false;
+    // The rooms the presence named when it was last written.
+    std::vector<std::uint64_t> named_rooms_;
     bool memory_reported_ = false;
     // The rooms this member is in (the one it hosts among them).
     struct Tracked {
@@ -273,14 +296,23 @@ private:
         // members after it in the order it took the room with.
         std::uint32_t contested_ms = 0;
         std::vector<std::uint64_t> later;
+        // The owner's: when each member was admitted lately.
+        std::map<std::uint64_t, std::uint32_t> admitted_ms;
     };
     std::map<std::uint64_t, Tracked> tracked_;
     struct PendingJoin {
         std::uint64_t call = 0;
         std::uint64_t holder = 0;
         std::uint32_t since = 0;
+        // A room read since the request left this member out (its last
+        // leave was applied), or this member confirmed an offer for it.
+        bool seen_without = false;
+        bool confirmed = false;
     };
     std::map<std::uint64_t, PendingJoin> joins_;
+    // Rooms this member left (bounded): a join of one again counts only on
+    // admission that follows the leave.
+    std::set<std::uint64_t> left_rooms_;
     // Where the next list request goes on through the roster.
     std::uint32_t roster_cursor_ = 0;
     std::uint32_t serial_ = 0;

@@ -200,9 +200,10 @@ void DirectoryWorker::list(DirectoryOrder& order, DirectoryEvent& e) {
     e.reachable = true;
 }
 
-bool DirectoryWorker::settle_join(std::uint64_t lobby, std::uint64_t holder, DirectoryEvent& e) {
+bool DirectoryWorker::settle_join(std::uint64_t lobby, PendingJoin& join, DirectoryEvent& e) {
     e.kind = DirectoryEvent::entered;
     e.lobby = lobby;
+    const std::uint64_t holder = join.holder;
     if (holder == settings_.id || !is_valid_id(holder) || type_of(holder) != kTypeIndividual) {
         e.response = 2;
         return true;
@@ -229,6 +230,11 @@ bool DirectoryWorker::settle_join(std::uint64_t lobby, std::uint64_t holder, Dir
         return true;
     }
     if (has(s.members, settings_.id)) {
+        // A room that still lists this member from before its last leave
+        // (the owner has not applied it yet) is no admission.
+        if (!join.seen_without && !join.confirmed) {
+            return false;
+        }
         e.response = 1;
         e.snapshot = s;
         Tracked joined;
@@ -236,6 +242,7 @@ bool DirectoryWorker::settle_join(std::uint64_t lobby, std::uint64_t holder, Dir
         tracked_[lobby] = std::move(joined);
         return true;
     }
+    join.seen_without = true;
     if (s.members.size() >= std::size_t(s.max)) {
         e.response = 4;
         return true;
@@ -247,7 +254,7 @@ void DirectoryWorker::poll_joins(std::uint32_t now) {
     for (auto it = joins_.begin(); it != joins_.end();) {
         DirectoryEvent e;
         e.call = it->second.call;
-        const bool settled = settle_join(it->first, it->second.holder, e);
+        const bool settled = settle_join(it->first, it->second, e);
         if (!settled && now - it->second.since < settings_.join_timeout_ms) {
             ++it;
             continue;
@@ -261,8 +268,7 @@ void DirectoryWorker::poll_joins(std::uint32_t now) {
 }
 
 int DirectoryWorker::refusal(const LobbySnapshot& room) const {
-    auto locked = room.data.find(kLockedLobbyKey);
-    if (locked != room.data.end() && !locked->second.empty() && locked->second != "0") {
+    if (is_locked(room)) {
         return kEnterNotAllowed;
     }
     return room.members.size() >= std::size_t(room.max) ? kEnterFull : 0;
@@ -301,8 +307,10 @@ void DirectoryWorker::apply_requests(const std::map<std::uint64_t, Request>& req
                 continue;
             }
             members.push_back(member);
+            room->admitted_ms[member] = now_ms();
         } else {
             members.erase(std::find(members.begin(), members.end(), member));
+            room->admitted_ms.erase(member);
         }
         ++room->room.version;
         changed.insert(r.lobby);
@@ -386,15 +394,43 @@ void DirectoryWorker::keep_owned(Tracked& room, std::uint32_t now) {
     if (in_grace(now)) {
         return;  // members are registering again after an outage
     }
-    // Members whose presence lapsed leave the room.
-    auto live = live_members(room.room.members);
-    if (!live || live->size() == room.room.members.size()) {
+    // Members whose presence lapsed, or names other rooms than this one
+    // (they left it, and their leave was lost), leave the room.
+    std::vector<std::uint64_t> stay;
+    if (!members_staying(room, now, &stay) || stay.size() == room.room.members.size()) {
         return;
     }
-    room.room.members = std::move(*live);
+    room.room.members = std::move(stay);
     ++room.room.version;
     write(room);
     post_changed(room.room);
+}
+
+bool DirectoryWorker::members_staying(Tracked& room, std::uint32_t now,
+                                      std::vector<std::uint64_t>* stay) {
+    const std::vector<std::uint64_t> others = others_than(room.room.members, settings_.id);
+    const auto named = directory_.rooms_named(others);
+    if (!named) {
+        return false;
+    }
+    for (auto it = room.admitted_ms.begin(); it != room.admitted_ms.end();) {
+        const bool past = std::int32_t(now - it->second) >= std::int32_t(kAdmitGraceMs);
+        it = past ? room.admitted_ms.erase(it) : std::next(it);
+    }
+    for (std::uint64_t m : room.room.members) {
+        const auto at = std::find(others.begin(), others.end(), m);
+        if (at == others.end()) {
+            stay->push_back(m);  // this member
+            continue;
+        }
+        const Directory::NamedRooms& n = (*named)[std::size_t(at - others.begin())];
+        const bool elsewhere =
+            n.rooms && !has(*n.rooms, room.room.lobby) && !room.admitted_ms.count(m);
+        if (n.live && !elsewhere) {
+            stay->push_back(m);
+        }
+    }
+    return true;
 }
 
 void DirectoryWorker::follow(Tracked& room, std::uint32_t now) {

@@ -257,7 +257,20 @@ int CGameNetworkServer::CheckDisconnectSession() {
 }
 
 int CGameNetworkServer::OrderRemoveMember(int i) {
+    if (i < 0 || i >= kSessionMembers) {
+        return kRefused;
+    }
+    std::uint64_t id = GetNetworkDatabase().session.slots[i].memberId;
+    if (id == 0) {
+        id = roomInfo.Cached(i).id;
+    }
     roomInfo.LeaveMember(i);
+    // One membership: the lobby's member list, which searches count and the
+    // room's successors are named from, loses the member too.
+    if (roomInfo.IsHost() && id != 0 && id != OwnId() && steam_->IsStarted() &&
+        steam_->IsInLobby()) {
+        steam_->GetPlatform().remove_lobby_member(steam_->GetLobbyId(0).ConvertToUint64(), id);
+    }
     return kRefused;
 }
 

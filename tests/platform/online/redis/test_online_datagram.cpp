@@ -430,6 +430,29 @@ TEST_F(Receiving, TheSequenceCounterMayWrap) {
     EXPECT_EQ((std::vector<std::string>{"4294967294", "4294967295", "0", "1"}), Read());
 }
 
+TEST_F(Receiving, AGameDatagramTheGateShutsOutIsDroppedUncheckedAndAControlOneIsTaken) {
+    bool open = false;
+    receiver.set_gate([&](std::uint64_t) { return open; });
+    int controls = 0;
+    receiver.set_control([&](std::uint64_t, const std::uint8_t*, std::uint32_t) { ++controls; });
+    std::vector<std::uint8_t> control(kMaxDatagramSize);
+    const std::string request = "request";
+    control.resize(encode_datagram({kSender, kEpoch, 3, true}, {kSelf, kSelfEpoch}, kKey,
+                                   request.data(), std::uint32_t(request.size()), control.data(),
+                                   control.size()));
+    EXPECT_FALSE(Take(Datagram(kSender, kEpoch, 1, "game")));
+    EXPECT_FALSE(Take(Datagram(kSender, kEpoch, 2, "game")));
+    EXPECT_EQ(2u, receiver.drops().outsider);
+    EXPECT_EQ(0u, receiver.checks()) << "a shut-out game packet had its code checked";
+    EXPECT_EQ(0, asked) << "a shut-out sender was looked up";
+    EXPECT_TRUE(Take(control));
+    EXPECT_EQ(1, controls);
+    open = true;
+    EXPECT_TRUE(Take(Datagram(kSender, kEpoch, 4, "game")));
+    EXPECT_EQ((std::vector<std::string>{"game"}), Read());
+    EXPECT_EQ(2u, receiver.checks());
+}
+
 TEST_F(Receiving, ThePayloadIsTheDatagramLessItsHeader) {
     const std::string payload(kMaxPacketSize, 'p');
     const std::vector<std::uint8_t> d = Datagram(kSender, kEpoch, 1, payload);

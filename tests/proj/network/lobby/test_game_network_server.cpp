@@ -349,6 +349,37 @@ TEST(LobbyServer, OwnerMigrationWritesChangeHostAndTheNewHostTakesOver) {
     h.With(1, [&] { EXPECT_TRUE(GetNetworkDatabase().session.ownSlot->IsHost()); });
 }
 
+// One membership: a member the host's session stops hearing (silent for
+// 600 frames, its leave lost) leaves the platform lobby as well, so the
+// lobby's member list, which searches count, agrees with the session.
+TEST(LobbyServer, AMemberTheHostsSessionRemovesLeavesTheLobbyToo) {
+    LobbyHarness h(3, 18);
+    ASSERT_TRUE(h.Settle(3));
+    const std::uint64_t lobby = h.server(0).Steam()->GetLobbyId(0).ConvertToUint64();
+    const std::uint64_t silent = h.member(2).platform->own_id();
+    ASSERT_EQ(3, h.member(0).platform->get_num_lobby_members(lobby));
+    h.member(2).running = false;  // still in the lobby, never heard again
+    const bool removed = h.RunUntil(
+        [&] {
+            return h.With(0, [&] {
+                for (const CGameMemberSlot& s : GetNetworkDatabase().session.slots) {
+                    if (s.IsConnect() && s.memberId == silent) {
+                        return false;
+                    }
+                }
+                return true;
+            });
+        },
+        2 * CGameNetworkCtrl::kMemberSilenceLimit);
+    ASSERT_TRUE(removed) << "the host's session never removed the silent member";
+    h.Frames(2);
+    EXPECT_EQ(2, h.member(0).platform->get_num_lobby_members(lobby));
+    for (int k = 0; k < h.member(0).platform->get_num_lobby_members(lobby); ++k) {
+        EXPECT_NE(silent, h.member(0).platform->get_lobby_member_by_index(lobby, k)) << k;
+    }
+    EXPECT_EQ(2, ConnectedSlots(h, 1));
+}
+
 // The hello is resent from slot 4 only until the host answers: a member that
 // got in must not keep knocking.
 TEST(LobbyServer, AJoinThatSucceedsDisarmsTheHelloSlot) {
