@@ -77,6 +77,11 @@ void CGameNetworkCtrl::NoteKeyDifference() {
 
 void CGameNetworkCtrl::SendKeyDigests() {
     const SGameSessionRecord& s = GetNetworkDatabase().session;
+    // Counted whatever the session says: the wait for the last windows
+    // ends even for a member the snapshots left out.
+    if (keysArmed == kKeysEnded && endedFrames != 0xFFFF) {
+        ++endedFrames;
+    }
     if (keysArmed == 0 || s.ownSlot == nullptr) {
         return;
     }
@@ -85,9 +90,6 @@ void CGameNetworkCtrl::SendKeyDigests() {
         digestCountdown = 0;
     }
     if (keysArmed == kKeysEnded) {
-        if (endedFrames != 0xFFFF) {
-            ++endedFrames;
-        }
         // Another member may still be playing its last frames, and one that
         // plays drops an ended member's report: the last windows go out
         // again until the wait for the others' is over.

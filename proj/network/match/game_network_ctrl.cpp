@@ -35,6 +35,7 @@ void CGameNetworkCtrl::Reset() {
     }
     keysArmed = 0;
     replacedAsHost = 0;
+    leftOut = 0;
     battleBattlers = 0;
     ResetDeparted();
     ResetKeyCheck();
@@ -188,7 +189,9 @@ void CGameNetworkCtrl::ManagementNetwork() {
     }
     resultLow = resultHigh = 0;
     holdFlag = 0;
-    if (replacedAsHost) {
+    // As a member's host loss, this one lasts as long as its session: the
+    // scripts that answer it by searching for a room no longer hear it.
+    if ((replacedAsHost || leftOut) && session.state != SGameSessionRecord::kNone) {
         resultLow |= NetResult::kHostLost;
     }
     if (gamesDiffer) {
@@ -272,6 +275,7 @@ void CGameNetworkCtrl::OnCreateRoomSucceeded() {
     s.RenumberMembers();
     s.state = SGameSessionRecord::kRunning;
     replacedAsHost = 0;
+    leftOut = 0;
     server->EnableSendBreakUp();
 }
 
@@ -294,6 +298,7 @@ void CGameNetworkCtrl::OnConnectRoomSucceeded() {
     }
     s.state = SGameSessionRecord::kRunning;
     replacedAsHost = 0;
+    leftOut = 0;
 }
 
 void CGameNetworkCtrl::ClearSession() {
@@ -319,10 +324,18 @@ void CGameNetworkCtrl::SendToMembers(const std::uint8_t* message, std::size_t le
 }
 
 void CGameNetworkCtrl::BroadcastSessionInfo() {
+    std::uint8_t bytes[kMaxMatchMessage];
+    const std::size_t n = BuildSessionSnapshot(bytes, sizeof bytes);
+    if (n != 0) {
+        SendToMembers(bytes, n);
+    }
+}
+
+std::size_t CGameNetworkCtrl::BuildSessionSnapshot(std::uint8_t* out, std::size_t capacity) const {
     const SGameNetworkDatabase& db = GetNetworkDatabase();
     const SGameSessionRecord& s = db.session;
     if (s.hostSlot == nullptr) {
-        return;
+        return 0;
     }
     GameMessage m;
     switch (s.hostSlot->sequence) {
@@ -341,7 +354,7 @@ void CGameNetworkCtrl::BroadcastSessionInfo() {
             m.category = C::kBattleSessionInfo;
             break;
         default:
-            return;
+            return 0;
     }
     m.sessionParam = s.param;
     for (int i = 0; i < kSessionMembers; ++i) {
@@ -350,11 +363,7 @@ void CGameNetworkCtrl::BroadcastSessionInfo() {
         m.battlers[i] = db.battleData.battlers[i];
     }
     m.battleInfo = db.battleData.battleInfo;
-    std::uint8_t bytes[kMaxMatchMessage];
-    const std::size_t n = BuildGameMessage(m, bytes, sizeof bytes);
-    if (n != 0) {
-        SendToMembers(bytes, n);
-    }
+    return BuildGameMessage(m, out, capacity);
 }
 
 void CGameNetworkCtrl::ApplyMemberTable(const MemberIdentityRecord* identities,
@@ -572,6 +581,12 @@ void CGameNetworkCtrl::ReceiveSessionInfo(const GameMessage& m, const PeerAddres
     const int phase = OwnPhase();
     s.param = m.sessionParam;
     ApplyMemberTable(m.identities, m.states, from);
+    if (s.ownSlot == nullptr) {
+        if (keysArmed == kKeysArmed) {
+            NoteLeftOut();
+        }
+        return;
+    }
     SGameBattleData& battle = db.battleData;
     const int snapshotPhase = m.category == C::kRoomSessionInfo          ? 1
                               : m.category == C::kTeamSelectSessionInfo  ? 2
@@ -593,6 +608,25 @@ void CGameNetworkCtrl::ReceiveSessionInfo(const GameMessage& m, const PeerAddres
             battle.battlers[i].selectIndex = m.battlers[i].selectIndex;
         }
     }
+}
+
+void CGameNetworkCtrl::NoteLeftOut() {
+    if (leftOut) {
+        return;
+    }
+    std::printf("online: the host's session leaves this member out; its match ends\n");
+    std::fflush(stdout);
+    leftOut = 1;
+    holdFlag = 1;
+    networkWaiting = 1;
+    if (server != nullptr) {
+        server->lastError = 0;
+        if (server->OrderDisconnectSession() == 0) {
+            GetNetworkDatabase().session.state = SGameSessionRecord::kLeaving;
+        }
+    }
+    // Told at once: the leave may complete within this very step.
+    resultLow |= NetResult::kHostLost;
 }
 
 void CGameNetworkCtrl::ReceiveHostStateAck(const PeerAddress& from) {

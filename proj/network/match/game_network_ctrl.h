@@ -156,9 +156,9 @@ public:
     // further frame and the scripts see kGamesDiffer.
     bool GamesDiffer() const { return gamesDiffer != 0; }
     // This member's match is over before its end: its games differ from the
-    // others', or another member took over while it hosted. Nothing is sent
-    // or consumed and time stands still.
-    bool MatchStopped() const { return gamesDiffer != 0 || replacedAsHost != 0; }
+    // others', another member took over while it hosted, or the host's
+    // session left it out. Nothing is sent or consumed and time stands still.
+    bool MatchStopped() const { return gamesDiffer != 0 || replacedAsHost != 0 || leftOut != 0; }
     const KeyDigestCheck::Difference& KeyDifference() const { return keyCheck.difference(); }
     // Sends the newest closed windows when one closed, and a few times after
     // the last one (the battle ended, or is held); once the battle ended,
@@ -202,10 +202,14 @@ public:
     std::uint8_t keysArmed = 0;  // 0, kKeysArmed or kKeysEnded
     std::uint16_t keysEndFrame = 0;
     // Set when another member took over while this one still hosted: host
-    // lost is reported every frame, and no further frame is played, until
-    // this program is in a room again (the session it leaves is cleared at
-    // once, so clearing it must not clear this).
+    // lost is reported every frame until its session is cleared (the step
+    // that replaces it reports it too), and no further frame is played
+    // until this program is in a room again.
     std::uint8_t replacedAsHost = 0;
+    // Set when a snapshot from the host leaves this member out of a battle
+    // it plays (it was taken out, or the host lies): reported and kept as
+    // replacedAsHost is.
+    std::uint8_t leftOut = 0;
     // Battlers with a connected slot when the battle was armed, and their
     // members' account ids (kept after a slot is cleared).
     std::uint8_t battleBattlers = 0;
@@ -245,6 +249,9 @@ private:
     void ReceiveArrivalResultEnd(const PeerAddress& from);
     void ReceiveBattleInfo(const GameMessage& m, const PeerAddress& from);
     void ConfirmBattleStarted();
+    // A snapshot left this member's own slot out while it plays a battle: it
+    // leaves the room and its match ends, as on a lost host.
+    void NoteLeftOut();
     void ReceiveKeyDigest(const std::uint8_t* message, std::uint16_t length,
                           const PeerAddress& from);
     // Host side: a member says where its store of a departed battler's
@@ -287,6 +294,9 @@ private:
     // Host side: takes the member in `slot` out of the session, as the lobby
     // does when it leaves, and tells the lobby; its battler departs.
     void TakeOutOfMatch(int slot, const char* why);
+    // The snapshot of the host's current phase; its length, 0 when the
+    // phase has none.
+    std::size_t BuildSessionSnapshot(std::uint8_t* out, std::size_t capacity) const;
     // Member side: frames in a row this member has missed words only the
     // host sends (the host battler's and departed battlers').
     int HostKeysMissing() const;

@@ -149,10 +149,18 @@ void CGameNetworkCtrl::TakeOutOfMatch(int slot, const char* why) {
     if (server != nullptr) {
         server->OrderRemoveMember(slot);
     }
+    const PeerAddress peer = s.slots[slot].peer;
     // At once, not when the lobby gets round to it: the lobby may be out of
     // reach while the match goes on. The cleared name makes the host
     // rebroadcast the session, from which every member learns of it.
     RemoveSessionMember(slot);
+    // The member taken out hears it too, from a snapshot without its slot:
+    // the rebroadcast goes only to the members still in.
+    std::uint8_t bytes[kMaxMatchMessage];
+    const std::size_t n = BuildSessionSnapshot(bytes, sizeof bytes);
+    if (n != 0) {
+        QueueMessageKind0(bytes, n, peer);
+    }
 }
 
 int CGameNetworkCtrl::HostKeysMissing() const {

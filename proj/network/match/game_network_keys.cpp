@@ -159,6 +159,9 @@ void CGameNetworkCtrl::UpdateNetworkWait() {
     }
     SGameSessionRecord& s = GetNetworkDatabase().session;
     if (s.ownSlot == nullptr || s.hostSlot == nullptr) {
+        // No words can be asked for or known to be whole: nothing is played.
+        holdFlag = 1;
+        networkWaiting = 1;
         return;
     }
     SGameBattleParam& k = Keys();
