@@ -308,6 +308,7 @@ void MatchHarness::MemberFrame(Member& m) {
         std::uint64_t sender = 0;
         if (p.read_p2p_packet(buffer, sizeof buffer, &read, &sender, 0)) {
             ReceiveP2PPacket(sender, buffer, read);
+            Relay(m, sender, buffer, read);
         }
     }
     CGameNetworkCtrl& ctrl = CGameNetworkCtrl::GetInstance();
@@ -368,7 +369,9 @@ void MatchHarness::MemberFrame(Member& m) {
     Equivocation equivocation;
     equivocation.battler = m.equivocateFrom >= 0 ? battler : -1;
     equivocation.from = m.equivocateFrom;
-    equivocation.silentDigests = m.silentDigests;
+    const std::uint16_t playing = GetNetworkDatabase().battleData.battleParam.currentFrame;
+    equivocation.silentDigests =
+        m.silentDigests && (m.equivocateFrom < 0 || playing >= m.equivocateFrom);
     for (const auto& [member, slots] : m.hideInSnapshots) {
         equivocation.hidden[members_[member].platform->own_id()] = slots;
     }
@@ -382,6 +385,27 @@ void MatchHarness::MemberFrame(Member& m) {
     RunP2PSender(p.own_id(), &transport);
     if (m.differReportedAt < 0 && ctrl.GamesDiffer()) {
         m.differReportedAt = frames_;
+    }
+}
+
+void MatchHarness::Relay(Member& m, std::uint64_t sender, const std::uint8_t* data,
+                         std::uint32_t length) {
+    if (m.relayKeys.empty() || length < 8 || data[2] != GameMessageCategory::kKeyInput) {
+        return;
+    }
+    for (int from = 0; from < size(); ++from) {
+        const auto it = m.relayKeys.find(from);
+        if (it == m.relayKeys.end() || members_[from].platform->own_id() != sender) {
+            continue;
+        }
+        std::uint8_t copy[1204];
+        std::memcpy(copy, data, length);
+        if (m.relayFlipTo & (1u << it->second)) {
+            for (int i = 0; i < copy[7] && 8 + 2 * i < static_cast<int>(length); ++i) {
+                copy[8 + 2 * i] ^= 0x01;
+            }
+        }
+        m.platform->send_p2p_packet(members_[it->second].platform->own_id(), copy, length, 0, 0);
     }
 }
 

@@ -111,11 +111,18 @@ public:
         int equivocateFrom = -1;
         std::uint8_t equivocateTo = 0;
         // The member sends none of its key digests (it says nothing of what
-        // it played, so nobody can lean on its word).
+        // it played, so nobody can lean on its word): from the frame it
+        // starts to equivocate, or from the start when it does not.
         bool silentDigests = false;
         // Member index -> slots (bit i: slot i) this member, as host, leaves
         // out of the session snapshots it sends that member.
         std::map<int, std::uint8_t> hideInSnapshots;
+        // Member index -> member index: the key messages this member gets
+        // from the first it sends on to the second, as its own; those to the
+        // members in `relayFlipTo` (bit i: member i) with bit 0 of every
+        // word flipped.
+        std::map<int, int> relayKeys;
+        std::uint8_t relayFlipTo = 0;
         // The harness frame in which the member first reported that the
         // players' games differ, -1 while it has not.
         int differReportedAt = -1;
@@ -209,6 +216,8 @@ public:
 
 private:
     void MemberFrame(Member& m);
+    // Member m, as a relaying host, sends on a key message it got.
+    void Relay(Member& m, std::uint64_t sender, const std::uint8_t* data, std::uint32_t length);
     void SetUpSession(std::uint16_t sequence);
 
     platform::online::LoopbackWorld world_;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "proj/network/match/battle_notice.h"
 #include "proj/network/match/key_run_end.h"
 #include "proj/network/match/network_member_context.h"
 #include "proj/network/p2p/p2p_buffers.h"
@@ -103,6 +104,10 @@ bool CGameNetworkCtrl::FromHost(const PeerAddress& from) {
 }
 
 int CGameNetworkCtrl::OwnBattler() const {
+    // A battle keeps the battler it was armed with, whatever a snapshot says.
+    if (keysArmed != 0 && battleOwn >= 0) {
+        return battleOwn;
+    }
     const CGameMemberSlot* own = GetNetworkDatabase().session.ownSlot;
     return own ? own->BattlerNo() : -1;
 }
@@ -202,6 +207,7 @@ void CGameNetworkCtrl::ManagementNetwork() {
         RefreshPeerAlive(from);
         Dispatch(m, n, from);
     });
+    UpdateBattlePeers();
 
     if (session.ownSlot != nullptr) {
         if (session.ownSlot->IsHost()) {
@@ -302,6 +308,9 @@ void CGameNetworkCtrl::OnConnectRoomSucceeded() {
 }
 
 void CGameNetworkCtrl::ClearSession() {
+    // Leaving mid-battle: the others let this battler go at once rather
+    // than after its silence.
+    SayLeaving();
     GetNetworkDatabase().session.Clear();
     // Nothing is waited for without a session.
     holdFlag = 0;
@@ -449,6 +458,10 @@ void CGameNetworkCtrl::Dispatch(const std::uint8_t* message, std::uint16_t lengt
     }
     if (message[2] == kKeyRunEndCategory) {
         ReceiveKeyRunEnd(message, length, from);
+        return;
+    }
+    if (message[2] == kBattleNoticeCategory) {
+        ReceiveBattleNotice(message, length, from);
         return;
     }
     if (!IsMatchCategory(message[2])) {
@@ -619,6 +632,7 @@ void CGameNetworkCtrl::NoteLeftOut() {
     leftOut = 1;
     holdFlag = 1;
     networkWaiting = 1;
+    SayLeaving();
     if (server != nullptr) {
         server->lastError = 0;
         if (server->OrderDisconnectSession() == 0) {

@@ -126,8 +126,9 @@ TEST(MatchMembership, ABattlerLeavingMidBattleEndsItsWordsAtTheSameFrameForEvery
     }
 }
 
-// Three members, battler 2 leaves at about frame 120 and the host fixes its
-// end; returns that end.
+// Three members, battler 2's program ends at about frame 120 without a
+// word; the host fixes its end, and member 1 lets it go once it has been
+// silent as long as a lost host; returns that end.
 int LeaveAndFixEnd(MatchHarness& h) {
     h.StartBattle(3);
     h.Frames(120);
@@ -137,6 +138,10 @@ int LeaveAndFixEnd(MatchHarness& h) {
     EXPECT_TRUE(h.RunUntil(
         [&] { return h.With(0, [](CGameNetworkCtrl& c) { return c.DepartedEnd(2); }) >= 0; }, 600))
         << "the host fixed the departed battler's end";
+    EXPECT_TRUE(
+        h.RunUntil([&] { return h.With(1, [](CGameNetworkCtrl& c) { return c.IsDeparted(2); }); },
+                   CGameNetworkCtrl::kHostSilenceLimit))
+        << "member 1 let the silent battler go";
     return h.With(0, [](CGameNetworkCtrl& c) { return c.DepartedEnd(2); });
 }
 
