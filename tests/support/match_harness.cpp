@@ -25,6 +25,24 @@ struct Equivocation {
     int from = -1;
     std::set<std::uint64_t> to;
     bool silentDigests = false;
+    std::map<std::uint64_t, std::uint8_t> hidden;  // receiver -> slots left out of snapshots
+
+    // A session snapshot (categories 2 to 5) with the slots hidden from
+    // `target` left empty: identity and state records zero.
+    bool Hide(std::uint64_t target, std::uint8_t* data, std::uint32_t size) const {
+        const auto it = hidden.find(target);
+        if (it == hidden.end() || size < 184 || data[2] < GameMessageCategory::kRoomSessionInfo ||
+            data[2] > GameMessageCategory::kBattleSessionInfo) {
+            return false;
+        }
+        for (int i = 0; i < kSessionMembers; ++i) {
+            if (it->second & (1u << i)) {
+                std::memset(data + 16 + 32 * i, 0, 32);
+                std::memset(data + 144 + 10 * i, 0, 10);
+            }
+        }
+        return true;
+    }
 
     bool Alters(std::uint64_t target, const std::uint8_t* data, std::uint32_t size) const {
         return battler >= 0 && from >= 0 && size >= 8 && data[6] == battler &&
@@ -85,6 +103,11 @@ public:
             std::memcpy(altered, data, size);
             equivocation_.Alter(altered, size);
             data = altered;
+        } else if (size <= sizeof altered) {
+            std::memcpy(altered, data, size);
+            if (equivocation_.Hide(to, altered, size)) {
+                data = altered;
+            }
         }
         if (data[2] == GameMessageCategory::kKeyInput && burstChance_ > 0.0) {
             if (burstLeft_ == 0 && std::uniform_real_distribution<>(0, 1)(rng_) < burstChance_) {
@@ -263,6 +286,7 @@ void MatchHarness::SetUpSession(std::uint16_t sequence) {
             slot.sequence = sequence;
         }
         s.UpdateSlotPointers(db.ownUser.id);
+        m.battler = self;
         CGameNetworkCtrl& ctrl = CGameNetworkCtrl::GetInstance();
         for (int i = 0; i < n; ++i) {
             ctrl.memberNames[i] = s.slots[i].memberName;
@@ -284,6 +308,7 @@ void MatchHarness::MemberFrame(Member& m) {
         std::uint64_t sender = 0;
         if (p.read_p2p_packet(buffer, sizeof buffer, &read, &sender, 0)) {
             ReceiveP2PPacket(sender, buffer, read);
+            Relay(m, sender, buffer, read);
         }
     }
     CGameNetworkCtrl& ctrl = CGameNetworkCtrl::GetInstance();
@@ -335,15 +360,21 @@ void MatchHarness::MemberFrame(Member& m) {
     } else if (m.endAt >= 0 && m.overAt < 0 && ctrl.LastKeysCompared()) {
         m.overAt = frames_;
     }
-    const CGameMemberSlot* own = GetNetworkDatabase().session.ownSlot;
-    const int battler = own != nullptr ? own->BattlerNo() : -1;
+    // The battler the member was given, also once its session is gone: what
+    // it queued before then still goes out through this frame's sender.
+    const int battler = m.battler;
     const std::uint8_t mine = battler >= 0 ? static_cast<std::uint8_t>(1u << battler) : 0;
     const std::uint8_t withheld = static_cast<std::uint8_t>(
         (m.withholdKeys ? mine : 0) | (m.withholdOthersKeys ? 0x0F & ~mine : 0));
     Equivocation equivocation;
     equivocation.battler = m.equivocateFrom >= 0 ? battler : -1;
     equivocation.from = m.equivocateFrom;
-    equivocation.silentDigests = m.silentDigests;
+    const std::uint16_t playing = GetNetworkDatabase().battleData.battleParam.currentFrame;
+    equivocation.silentDigests =
+        m.silentDigests && (m.equivocateFrom < 0 || playing >= m.equivocateFrom);
+    for (const auto& [member, slots] : m.hideInSnapshots) {
+        equivocation.hidden[members_[member].platform->own_id()] = slots;
+    }
     for (int i = 0; i < static_cast<int>(members_.size()); ++i) {
         if (m.equivocateTo & (1u << i)) {
             equivocation.to.insert(members_[i].platform->own_id());
@@ -354,6 +385,27 @@ void MatchHarness::MemberFrame(Member& m) {
     RunP2PSender(p.own_id(), &transport);
     if (m.differReportedAt < 0 && ctrl.GamesDiffer()) {
         m.differReportedAt = frames_;
+    }
+}
+
+void MatchHarness::Relay(Member& m, std::uint64_t sender, const std::uint8_t* data,
+                         std::uint32_t length) {
+    if (m.relayKeys.empty() || length < 8 || data[2] != GameMessageCategory::kKeyInput) {
+        return;
+    }
+    for (int from = 0; from < size(); ++from) {
+        const auto it = m.relayKeys.find(from);
+        if (it == m.relayKeys.end() || members_[from].platform->own_id() != sender) {
+            continue;
+        }
+        std::uint8_t copy[1204];
+        std::memcpy(copy, data, length);
+        if (m.relayFlipTo & (1u << it->second)) {
+            for (int i = 0; i < copy[7] && 8 + 2 * i < static_cast<int>(length); ++i) {
+                copy[8 + 2 * i] ^= 0x01;
+            }
+        }
+        m.platform->send_p2p_packet(members_[it->second].platform->own_id(), copy, length, 0, 0);
     }
 }
 

@@ -83,6 +83,7 @@ void CGameNetworkCtrl::AcceptNewHost(const PeerAddress& from) {
         // Told at once: the disconnect may complete within this very step,
         // and the session it clears is the one the scripts play in.
         replacedAsHost = 1;
+        SayLeaving();
         resultLow |= NetResult::kHostLost;
         return;
     }
@@ -112,6 +113,14 @@ bool CGameNetworkCtrl::LeftBattle(int battler) const {
         (battleBattlers & (1u << battler)) == 0 || battler == OwnBattler()) {
         return false;
     }
+    if (battleGone & (1u << battler)) {
+        return true;
+    }
+    // A member goes by what it saw itself (UpdateBattlePeers), never by the
+    // host's snapshot alone; the host by its session, which the lobby keeps.
+    if (!IsHost()) {
+        return false;
+    }
     const CGameMemberSlot* slot = GetNetworkDatabase().session.battlerSlots[battler];
     return slot == nullptr || !slot->IsConnect();
 }
@@ -136,7 +145,18 @@ void CGameNetworkCtrl::ResetDeparted() {
         departedAsk[b] = 0;
         departedWait[b] = 0;
         keysMissing[b] = 0;
+        battleSilence[b] = 0;
+        digestQuiet[b] = -kDigestWindowFrames;
+        digestNewest[b] = 0;
+        heldOn[b] = -1;
+        heldFrame[b] = 0;
+        heldAge[b] = 0;
     }
+    battleOwn = -1;
+    battleGone = 0;
+    saidLeaving = 0;
+    digestHeard = 0;
+    heldCountdown = 0;
 }
 
 void CGameNetworkCtrl::TakeOutOfMatch(int slot, const char* why) {
@@ -149,10 +169,18 @@ void CGameNetworkCtrl::TakeOutOfMatch(int slot, const char* why) {
     if (server != nullptr) {
         server->OrderRemoveMember(slot);
     }
+    const PeerAddress peer = s.slots[slot].peer;
     // At once, not when the lobby gets round to it: the lobby may be out of
     // reach while the match goes on. The cleared name makes the host
     // rebroadcast the session, from which every member learns of it.
     RemoveSessionMember(slot);
+    // The member taken out hears it too, from a snapshot without its slot:
+    // the rebroadcast goes only to the members still in.
+    std::uint8_t bytes[kMaxMatchMessage];
+    const std::size_t n = BuildSessionSnapshot(bytes, sizeof bytes);
+    if (n != 0) {
+        QueueMessageKind0(bytes, n, peer);
+    }
 }
 
 int CGameNetworkCtrl::HostKeysMissing() const {

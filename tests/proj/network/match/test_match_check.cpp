@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <vector>
 
 #include "proj/network/match/key_digest.h"
@@ -18,6 +17,7 @@
 namespace {
 
 using match_test::Faults;
+using match_test::FirstSplit;
 using match_test::LastConsumed;
 using match_test::MatchHarness;
 using Sample::CGameNetworkCtrl;
@@ -30,32 +30,6 @@ Faults Lossy() {
     f.link.duplicate = 0.02;
     f.link.delay_max = 3;
     return f;
-}
-
-// The first frame two of `members` consumed different words for, and the
-// harness frame in which the first of those two consumed it; {-1, -1} when
-// they never differ.
-std::pair<int, int> FirstSplit(MatchHarness& h, const std::vector<int>& members) {
-    int frame = INT_MAX;
-    int at = -1;
-    for (int a : members) {
-        for (int b : members) {
-            for (const auto& [f, words] : h.member(a).consumed) {
-                auto other = h.member(b).consumed.find(f);
-                if (other == h.member(b).consumed.end() || other->second == words) {
-                    continue;
-                }
-                const int when =
-                    std::min(h.member(a).consumedAt.at(f), h.member(b).consumedAt.at(f));
-                if (f < frame || (f == frame && when < at)) {
-                    frame = f;
-                    at = when;
-                }
-                break;
-            }
-        }
-    }
-    return frame == INT_MAX ? std::make_pair(-1, -1) : std::make_pair(frame, at);
 }
 
 Faults Heavy() {
