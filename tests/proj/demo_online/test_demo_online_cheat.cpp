@@ -145,6 +145,7 @@ struct Cheat {
     const char* mode;
     int aimed;
     int fromFrame;
+    bool sendsDigests = false;
 };
 
 // Starts the three (the cheat's player on the modified program) and waits
@@ -159,12 +160,15 @@ struct CheatMatch {
         REDIS_TEST_REQUIRE(redis);
         for (int i = 0; i < 3; ++i) {
             const bool cheats = i == c.player;
-            const std::map<std::string, std::string> env =
-                cheats ? std::map<std::string, std::string>{{"QZ_CHEAT", c.mode},
-                                                            {"QZ_CHEAT_MEMBER", Account(c.aimed)},
-                                                            {"QZ_CHEAT_FROM_FRAME",
-                                                             std::to_string(c.fromFrame)}}
-                       : std::map<std::string, std::string>{};
+            std::map<std::string, std::string> env;
+            if (cheats) {
+                env = {{"QZ_CHEAT", c.mode},
+                       {"QZ_CHEAT_MEMBER", Account(c.aimed)},
+                       {"QZ_CHEAT_FROM_FRAME", std::to_string(c.fromFrame)}};
+                if (c.sendsDigests) {
+                    env["QZ_CHEAT_SENDS_DIGESTS"] = "1";
+                }
+            }
             ASSERT_TRUE(players[i].Start(redis, i,
                                          cheats ? QZ_CHEAT_PROGRAM : qz_test::ProgramPath(), env));
             const std::regex in(i == 0 ? "online: hosting a room for 4\n" : "online: joined");
@@ -200,9 +204,17 @@ struct CheatMatch {
         }
     }
     std::string CheatOut() { return players[cheat.player].game.Stdout(); }
-    // The modified program said it did this.
+    // The modified program says it did this (waits while it runs: a host
+    // sends its snapshots at least every 61 frames).
     void ExpectCheated(const std::string& line) {
-        EXPECT_NE(std::string::npos, CheatOut().find("cheat: " + line)) << CheatOut();
+        Player& p = players[cheat.player];
+        EXPECT_TRUE(p.watch.WaitUntil(
+            [&](const std::string&) {
+                return CheatOut().find("cheat: " + line) != std::string::npos;
+            },
+            line))
+            << p.watch.GaveUp() << "\n"
+            << CheatOut();
     }
     // Two honest players played the whole match alike and were told nothing.
     void ExpectSameWholeMatch(int a, int b) {
@@ -218,21 +230,28 @@ struct CheatMatch {
     }
 };
 
-TEST(DemoOnlineCheat, TwoMembersAHostHidesFromEachOtherAreToldWithin120FramesOfTheSplit) {
+// Whether the hiding host still sends its own digests. Without them the
+// others are told once they miss its digests; with them, the member whose
+// words the host does not alter finds the difference only by comparing with
+// the other hidden member.
+class DemoOnlineCheatHide : public testing::TestWithParam<bool> {};
+
+TEST_P(DemoOnlineCheatHide, TwoMembersAHostHidesFromEachOtherAreToldWithin120FramesOfTheSplit) {
     DEMO_ONLINE_REQUIRE_MACHINE();
     CheatMatch m;
-    m.Start({0, "hide", 2, 100});
+    m.Start({0, "hide", 2, 100, GetParam()});
     if (HasFatalFailure() || IsSkipped()) {
         return;
     }
     const int bob = m.MatchOver(1), cid = m.MatchOver(2);
-    m.EndAll();
     m.ExpectCheated("leaves " + Account(2) + " out of the snapshots to " + Account(1));
     m.ExpectCheated("leaves " + Account(1) + " out of the snapshots to " + Account(2));
     m.ExpectCheated("relays the key words of " + Account(1) + " to " + Account(2));
     m.ExpectCheated("flips the key words of " + Account(1) + " to " + Account(2));
-    m.ExpectCheated("sends no key digests");
     m.ExpectCheated("hears every key digest agree with its own");
+    m.EndAll();
+    EXPECT_EQ(!GetParam(), m.CheatOut().find("cheat: sends no key digests") != std::string::npos)
+        << m.CheatOut();
     // Its own check did not end its match: the others were told, if at all,
     // by what they found themselves.
     EXPECT_FALSE(Told(m.players[0].Log())) << m.players[0].Log();
@@ -249,6 +268,12 @@ TEST(DemoOnlineCheat, TwoMembersAHostHidesFromEachOtherAreToldWithin120FramesOfT
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Digests, DemoOnlineCheatHide, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) {
+                             return i.param ? std::string("SendingItsOwnDigests")
+                                            : std::string("SendingNoDigests");
+                         });
+
 TEST(DemoOnlineCheat, AMemberThatKeepsItsWordsBackFromAnotherIsTakenOut) {
     DEMO_ONLINE_REQUIRE_MACHINE();
     CheatMatch m;
@@ -258,8 +283,8 @@ TEST(DemoOnlineCheat, AMemberThatKeepsItsWordsBackFromAnotherIsTakenOut) {
     }
     m.MatchOver(0);
     m.MatchOver(1);
-    m.EndAll();
     m.ExpectCheated("keeps its key words back from " + Account(1));
+    m.EndAll();
     std::smatch slot;
     const std::string out = m.CheatOut();
     ASSERT_TRUE(std::regex_search(out, slot, std::regex("this member is in slot ([0-3])\n")))
@@ -294,8 +319,8 @@ TEST(DemoOnlineCheat, AMemberLeftOutOfItsOwnSnapshotsIsToldAndItsMatchEnds) {
         << bob.Log();
     m.MatchOver(0);
     m.MatchOver(2);
-    m.EndAll();
     m.ExpectCheated("leaves " + Account(1) + " out of its own snapshots");
+    m.EndAll();
     const std::string lb = bob.Log();
     const int over = MatchOverFrame(lb);
     EXPECT_TRUE(over >= 0 && over < kMatchEnd) << "its match ended early\n" << lb;

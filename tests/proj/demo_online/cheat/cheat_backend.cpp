@@ -123,7 +123,7 @@ bool CheatBackend::tamper(std::uint64_t to, Message& message) {
     const std::string at = " from game frame " + std::to_string(frame);
     switch (plan_.mode) {
         case Mode::hide: {
-            if (category_of(message) == Sample::kKeyDigestCategory) {
+            if (category_of(message) == Sample::kKeyDigestCategory && !plan_.sends_digests) {
                 say_once("cheat: sends no key digests" + at);
                 return false;
             }

@@ -19,6 +19,7 @@ Plan Plan::from_environment() {
     }
     plan.from_frame = static_cast<std::uint16_t>(
         platform::settings::read_number("QZ_CHEAT_FROM_FRAME").value_or(0));
+    plan.sends_digests = platform::settings::read_flag("QZ_CHEAT_SENDS_DIGESTS");
     return plan;
 }
 
