@@ -1,6 +1,7 @@
 // The modified program's online platform: the networked one, with the
 // plan's tampering on the packets this member sends (and, for the hiding
-// host, the key words it relays as they arrive). It tampers only once the
+// host, on what it hears: the key words it relays as they arrive, and the
+// digests it makes agree with its own). It tampers only once the
 // battle is armed and has reached the plan's game frame, and from then on
 // to the end. Says on stdout, once each, what it did ("cheat: ..."), so a
 // test can tell that the cheat happened. Game thread only, as the platform.
