@@ -117,7 +117,9 @@ void CGameNetworkCtrl::UpdateBattlePeers() {
             toldOut |= static_cast<std::uint8_t>(1u << b);
             std::uint8_t bytes[kMaxMatchMessage];
             const std::size_t n = BuildSessionSnapshot(bytes, sizeof bytes);
-            if (n != 0) {
+            // Three times over, as a leaving notice: a lost one costs the
+            // battler a lost host's wait.
+            for (int i = 0; i < 3 && n != 0; ++i) {
                 QueueMessageKind0(bytes, n, battlePeers[b]);
             }
         }
