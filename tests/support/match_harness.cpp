@@ -66,10 +66,13 @@ public:
                      std::mt19937_64& rng, int& burstLeft, std::uint32_t& resends,
                      std::uint32_t& keyMessagesWithSub,
                      const std::set<std::pair<std::uint64_t, std::uint64_t>>& cut,
-                     std::uint8_t withheld, const Equivocation& equivocation)
+                     std::uint8_t withheld, const std::set<std::uint64_t>& withheldFrom,
+                     int ownBattler, const Equivocation& equivocation)
         : cut_(cut),
           from_(from),
           withheld_(withheld),
+          withheldFrom_(withheldFrom),
+          ownBattler_(ownBattler),
           equivocation_(equivocation),
           burstChance_(burstChance),
           rng_(rng),
@@ -92,6 +95,10 @@ public:
         // Byte 6 of a key run end names its battler too.
         if ((data[2] == GameMessageCategory::kKeyInput || data[2] == kKeyRunEndCategory) &&
             size > 6 && data[6] < 8 && (withheld_ & (1u << data[6])) != 0) {
+            return;
+        }
+        if (data[2] == GameMessageCategory::kKeyInput && size > 6 && data[6] == ownBattler_ &&
+            withheldFrom_.count(to) != 0) {
             return;
         }
         if (data[2] == kKeyDigestCategory && equivocation_.silentDigests) {
@@ -124,7 +131,9 @@ public:
 private:
     const std::set<std::pair<std::uint64_t, std::uint64_t>>& cut_;
     platform::online::LoopbackMember& from_;
-    std::uint8_t withheld_;  // battlers whose key words are not sent
+    std::uint8_t withheld_;                        // battlers whose key words are not sent
+    const std::set<std::uint64_t>& withheldFrom_;  // receivers of none of its own words
+    int ownBattler_;
     const Equivocation& equivocation_;
     double burstChance_;
     std::mt19937_64& rng_;
@@ -380,8 +389,15 @@ void MatchHarness::MemberFrame(Member& m) {
             equivocation.to.insert(members_[i].platform->own_id());
         }
     }
+    std::set<std::uint64_t> withheldFrom;
+    for (int i = 0; i < static_cast<int>(members_.size()); ++i) {
+        if (m.withholdKeysFrom & (1u << i)) {
+            withheldFrom.insert(members_[i].platform->own_id());
+        }
+    }
     HarnessTransport transport(p, faults_.keyBurstChance, rng_, burstLeft_[p.own_id()], m.resends,
-                               m.keyMessagesWithSub, cut_, withheld, equivocation);
+                               m.keyMessagesWithSub, cut_, withheld, withheldFrom, battler,
+                               equivocation);
     RunP2PSender(p.own_id(), &transport);
     if (m.differReportedAt < 0 && ctrl.GamesDiffer()) {
         m.differReportedAt = frames_;

@@ -105,6 +105,9 @@ public:
         // a departed battler's words).
         bool withholdKeys = false;
         bool withholdOthersKeys = false;
+        // Bit i: member i gets none of this member's own key words, neither
+        // as they go nor when it asks for them again.
+        std::uint8_t withholdKeysFrom = 0;
         // From frame `equivocateFrom` on, the members in `equivocateTo` (bit
         // i: member i) get 0 for every word of this member's own battler;
         // the others get the real words. -1: never.

@@ -174,13 +174,23 @@ void CGameNetworkCtrl::ReceiveKeyDigest(const std::uint8_t* message, std::uint16
     NoteKeyDifference();
 }
 
-void CGameNetworkCtrl::NoteWordsWithoutDigest(int battler, int frames) {
-    if (!InPlay(battler) || gamesDiffer || frames <= 0) {
+void CGameNetworkCtrl::CheckDigestsKeepUp(int battler) {
+    if (keysArmed != kKeysArmed || !InPlay(battler) || MatchStopped()) {
         return;
     }
-    const int quiet = digestQuiet[battler] + frames;
-    digestQuiet[battler] = static_cast<std::int16_t>(quiet > 0x7FFF ? 0x7FFF : quiet);
-    if (digestQuiet[battler] <= kDigestSilence) {
+    // Only once the battler's words show it has played a whole window (it
+    // records them `KeyBufferDelay` frames ahead): before, it has nothing
+    // to report.
+    const SGameBattleParam& k = GetNetworkDatabase().battleData.battleParam;
+    const std::uint16_t played = static_cast<std::uint16_t>(kDigestWindowFrames + k.KeyBufferDelay);
+    if (!FrameBefore(played, k.lastFrame[battler])) {
+        return;
+    }
+    if (digestQuiet[battler] != 0xFFFF) {
+        ++digestQuiet[battler];
+    }
+    if (digestQuiet[battler] <= kDigestSilence ||
+        digestQuiet[battler] - wordsAge[battler] <= kWordsWithoutDigest) {
         return;
     }
     // From the first window it said nothing of.

@@ -9,8 +9,7 @@
 // is taken only from the host slot's address, and key words only for the
 // sender's own battler. A member plays a battle with the battlers it was
 // armed with, wherever the host's snapshots put them: it lets one go only
-// on that battler's own leaving notice, its silence, or (once the host no
-// longer lists it) a withholding as long as the host tolerates.
+// on that battler's own leaving notice or its silence.
 #pragma once
 
 #include <cstdint>
@@ -135,9 +134,7 @@ public:
     // a member still finishing may need, and no others.
     void EndKeyExchange();
     // A battler of this battle that left it: on the host, one without a slot
-    // now; on a member, one it let go (its leaving notice, its silence, or
-    // its words missing as long as a withholder's once the host no longer
-    // lists it).
+    // now; on a member, one it let go (its leaving notice or its silence).
     bool IsDeparted(int battler) const;
     // The frame from which a departed battler's words are 0 on every member,
     // or -1 while the host is still collecting them (known on the host only).
@@ -176,10 +173,13 @@ public:
     // While a member plays, its digests go out every this many frames, so
     // that one which stops reporting stands out over lossy links.
     static constexpr int kDigestBeat = 4;
-    // A battler whose own words advance this many frames with no digest
-    // from it (more than two windows) is a difference: a member that says
-    // nothing of what it played cannot be compared with.
+    // A battler that goes this many frames without a digest once it has
+    // played a window, and whose words kept coming for more than two
+    // windows after its last one, is a difference: a member that says
+    // nothing of what it played cannot be compared with. One that stopped
+    // altogether (its program ended) is not.
     static constexpr int kDigestSilence = 3 * kDigestWindowFrames;
+    static constexpr int kWordsWithoutDigest = 2 * kDigestWindowFrames;
     // How often a member held waiting for another battler's word tells the
     // host whom it waits for.
     static constexpr int kHeldNoticeInterval = 16;
@@ -239,12 +239,19 @@ public:
     std::uint8_t battleGone = 0;
     // Whether this member told the others it leaves the battle.
     std::uint8_t saidLeaving = 0;
-    // Per battler: frames its own words advanced since its last digest came
-    // (negative: the first window's grace), the newest window it reported
-    // and (bit b) whether it reported any.
-    std::int16_t digestQuiet[kSessionMembers] = {};
+    // Bit b: the host asked for battler b's words, so this member takes no
+    // more of them from the battler itself: what it handed over is all it
+    // plays of them until it lets the battler go.
+    std::uint8_t battleFrozen = 0;
+    // Per battler: frames since its last digest came (counted once it has
+    // played a window), the newest window it reported, and bits: whether
+    // it reported any, and whether the host told it that it left the
+    // session.
+    std::uint16_t digestQuiet[kSessionMembers] = {};
+    std::uint16_t wordsAge[kSessionMembers] = {};  // frames since its words last came
     std::uint16_t digestNewest[kSessionMembers] = {};
     std::uint8_t digestHeard = 0;
+    std::uint8_t toldOut = 0;
     // Host side, per battler: the battler its member last said it is held
     // waiting for (-1: none), the frame it waits at, and frames since it said
     // so. Member side: frames until it tells the host again.
@@ -370,9 +377,9 @@ private:
     void CheckConsumedKeys();
     // Once the key check has found a difference: says so and ends the match.
     void NoteKeyDifference();
-    // Battler b's own words advanced `frames` further: a difference once it
-    // has gone kDigestSilence frames without a digest.
-    void NoteWordsWithoutDigest(int battler, int frames);
+    // Per frame: a battler in play that sent words but no digest for
+    // kDigestSilence frames is a difference.
+    void CheckDigestsKeepUp(int battler);
     void ResetKeyCheck();
 };
 

@@ -146,7 +146,8 @@ void CGameNetworkCtrl::ResetDeparted() {
         departedWait[b] = 0;
         keysMissing[b] = 0;
         battleSilence[b] = 0;
-        digestQuiet[b] = -kDigestWindowFrames;
+        digestQuiet[b] = 0;
+        wordsAge[b] = 0;
         digestNewest[b] = 0;
         heldOn[b] = -1;
         heldFrame[b] = 0;
@@ -155,7 +156,9 @@ void CGameNetworkCtrl::ResetDeparted() {
     battleOwn = -1;
     battleGone = 0;
     saidLeaving = 0;
+    battleFrozen = 0;
     digestHeard = 0;
+    toldOut = 0;
     heldCountdown = 0;
 }
 
@@ -169,18 +172,11 @@ void CGameNetworkCtrl::TakeOutOfMatch(int slot, const char* why) {
     if (server != nullptr) {
         server->OrderRemoveMember(slot);
     }
-    const PeerAddress peer = s.slots[slot].peer;
     // At once, not when the lobby gets round to it: the lobby may be out of
     // reach while the match goes on. The cleared name makes the host
-    // rebroadcast the session, from which every member learns of it.
+    // rebroadcast the session, from which every member learns of it; the
+    // member taken out gets a snapshot of its own (UpdateBattlePeers).
     RemoveSessionMember(slot);
-    // The member taken out hears it too, from a snapshot without its slot:
-    // the rebroadcast goes only to the members still in.
-    std::uint8_t bytes[kMaxMatchMessage];
-    const std::size_t n = BuildSessionSnapshot(bytes, sizeof bytes);
-    if (n != 0) {
-        QueueMessageKind0(bytes, n, peer);
-    }
 }
 
 int CGameNetworkCtrl::HostKeysMissing() const {

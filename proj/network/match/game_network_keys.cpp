@@ -310,7 +310,7 @@ void CGameNetworkCtrl::ReceiveKeyInput(const GameMessage& m, const PeerAddress& 
         if (sender == nullptr || (IsHost() ? departedEnd[b] >= 0 : !FromHost(from))) {
             return;
         }
-    } else if (BattlerOfPeer(from) != b) {
+    } else if (BattlerOfPeer(from) != b || (battleFrozen & (1u << b)) != 0) {
         return;
     }
     SGameBattleParam& k = Keys();
@@ -341,10 +341,9 @@ void CGameNetworkCtrl::ReceiveKeyInput(const GameMessage& m, const PeerAddress& 
     if (FrameBefore(k.lastFrame[b], f) && !FrameBefore(k.lastFrame[b], oldest)) {
         // A battler's own words tell how far it played, and its digests
         // must keep up with them.
-        const int advance = FrameDistance(k.lastFrame[b], f);
         k.lastFrame[b] = f;
         if (!departed) {
-            NoteWordsWithoutDigest(b, advance);
+            wordsAge[b] = 0;
         }
     }
     if (departed && IsHost() && m.sub == kLegacyKeyRunWhole) {
@@ -401,6 +400,12 @@ void CGameNetworkCtrl::ReceiveKeyResendRequest(const GameMessage& m, const PeerA
     if (other && (IsHost() ? !LeftBattle(b) || departedEnd[b] < 0
                            : !FromHost(from) || (battleBattlers & (1u << b)) == 0)) {
         return;
+    }
+    // What this member hands the host is all it plays of that battler until
+    // it lets it go: the host fixes the end from it, and a word that came
+    // later could be played here alone.
+    if (other && !IsHost()) {
+        battleFrozen |= static_cast<std::uint8_t>(1u << b);
     }
     const std::uint16_t last = Keys().lastFrame[b];
     // Seven words from R + 6 down include R itself.

@@ -2,11 +2,11 @@
 // battlers it was armed with and checks each of them itself: the host's
 // snapshots may say a battler left, but a host that hides two members from
 // each other would then be the only one relaying their words. So a member
-// lets a battler go only on that battler's own leaving notice, on its
-// silence for as long as a host is waited for, or, once the host no longer
-// lists it, when its words have been missing as long as the host tolerates
-// a withholder; until then it sends it words and digests and compares with
-// it. The host's own view is its session, which the lobby keeps.
+// lets a battler go only on that battler's own leaving notice or on its
+// silence for as long as a host is waited for; until then it sends it
+// words and digests and compares with it (once the host asked for that
+// battler's words it plays no more of them than it handed over). The
+// host's own view is its session, which the lobby keeps.
 #include <cstdio>
 
 #include "proj/network/match/battle_notice.h"
@@ -90,26 +90,38 @@ void CGameNetworkCtrl::UpdateBattlePeers() {
             continue;
         }
         // The address the lobby knows for the member now (it may learn one
-        // late), and whether the host's session still lists it.
-        bool listed = false;
+        // late).
         for (const CGameMemberSlot& slot : s.slots) {
-            if (slot.IsConnect() && slot.memberId == battleMemberIds[b]) {
-                listed = true;
-                if (slot.peer.id == battleMemberIds[b]) {
-                    battlePeers[b] = slot.peer;
-                }
+            if (slot.IsConnect() && slot.memberId == battleMemberIds[b] &&
+                slot.peer.id == battleMemberIds[b]) {
+                battlePeers[b] = slot.peer;
             }
         }
         if (battleSilence[b] != 0xFFFF) {
             ++battleSilence[b];
         }
-        if (keysArmed != kKeysArmed || IsHost()) {
-            continue;
+        if (wordsAge[b] != 0xFFFF) {
+            ++wordsAge[b];
         }
-        if (battleSilence[b] >= kHostSilenceLimit) {
+        CheckDigestsKeepUp(b);
+        if (keysArmed == kKeysArmed && !IsHost() && battleSilence[b] >= kHostSilenceLimit) {
             LetGo(b, "went silent");
-        } else if (!listed && keysMissing[b] >= kKeyWithholdLimit) {
-            LetGo(b, "keeps back its key words and the host took it out");
+        }
+    }
+    // The host tells a battler that left its session so, with a snapshot
+    // without its slot: it may still be playing, and only its own notice or
+    // its silence lets the others go.
+    for (int b = 0; b < kSessionMembers; ++b) {
+        if (IsHost() && keysArmed == kKeysArmed && (battleBattlers & (1u << b)) != 0 &&
+            b != OwnBattler() && LeftBattle(b) && (toldOut & (1u << b)) == 0) {
+            toldOut |= static_cast<std::uint8_t>(1u << b);
+            std::uint8_t bytes[kMaxMatchMessage];
+            const std::size_t n = BuildSessionSnapshot(bytes, sizeof bytes);
+            // Three times over, as a leaving notice: a lost one costs the
+            // battler a lost host's wait.
+            for (int i = 0; i < 3 && n != 0; ++i) {
+                QueueMessageKind0(bytes, n, battlePeers[b]);
+            }
         }
     }
     if (heldCountdown > 0) {

@@ -98,7 +98,12 @@ TEST(MatchCheck, EveryOtherMemberFindsAMemberSendingDifferentWordsToDifferentMem
                 const auto& d = ctrl.KeyDifference();
                 EXPECT_EQ(d.battlers, 1u << c.cheat) << "the cheat's battler is named";
                 EXPECT_LE(d.frame, split);
-                EXPECT_GT(d.frame + Sample::kDigestWindowFrames, split);
+                // A silent cheat may be found by its silence first: then the
+                // frame named is the first window whose report did not come,
+                // and over lossy links the last reports before the silence
+                // may be lost too.
+                const int span = d.silent ? 3 : 1;
+                EXPECT_GT(d.frame + span * Sample::kDigestWindowFrames, split);
             });
         }
         // The match is over for each of them: it plays no further frame

@@ -517,6 +517,51 @@ TEST(MatchMembership, AMemberThatWithholdsItsKeyWordsDepartsAtTheSameFrameForEve
     }
 }
 
+// A member sends its key words to the host (and the others) but not to one
+// member, and ignores that member's requests for them. That member is held,
+// so its own words stop reaching the host; it tells the host whom it waits
+// for, and the host takes out the withholder, not the member it holds. The
+// others play on to frame 600 with the same presses.
+TEST(MatchMembership, AMemberThatWithholdsItsWordsFromOneMemberIsTheOneTakenOut) {
+    const std::uint64_t seed = qz_test::TestSeed("withholding from one");
+    struct Row {
+        int members;
+        int withholder;
+        int held;  // the member it keeps its words from
+    };
+    for (const Row& c : {Row{3, 2, 1}, Row{3, 1, 2}, Row{4, 3, 1}, Row{4, 1, 2}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.members << " members, member " << c.withholder
+                     << " withholds from member " << c.held << ", seed " << seed);
+        MatchHarness h(c.members, seed + c.members + c.withholder, Lossy());
+        h.StartBattle(3);
+        std::vector<int> survivors;
+        for (int i = 0; i < c.members; ++i) {
+            h.member(i).endAt = 600;
+            if (i != c.withholder) {
+                survivors.push_back(i);
+            }
+        }
+        h.Frames(100);
+        h.member(c.withholder).withholdKeysFrom = static_cast<std::uint8_t>(1u << c.held);
+        ASSERT_TRUE(h.RunUntil([&] { return h.member(0).server.removeOrders > 0; }, 3000));
+        EXPECT_EQ(c.withholder, h.member(0).server.lastRemoved)
+            << "the host took out the withholder";
+        ASSERT_TRUE(h.RunUntil([&] { return AllReach(h, survivors, 599); }, 3000))
+            << "member 0 at " << LastConsumed(h, 0) << ", member " << c.held << " at "
+            << LastConsumed(h, c.held);
+        EXPECT_EQ(1, h.member(0).server.removeOrders) << "nobody else was taken out";
+        const int end =
+            h.With(0, [&](CGameNetworkCtrl& ctrl) { return ctrl.DepartedEnd(c.withholder); });
+        ASSERT_GE(end, 0);
+        ExpectSameWords(h, survivors, c.members, c.withholder, end);
+        for (int i : survivors) {
+            EXPECT_EQ(-1, h.member(i).hostLostAt) << "member " << i;
+            EXPECT_EQ(0, h.member(i).server.disconnectOrders) << "member " << i << " stayed";
+        }
+    }
+}
+
 // A battler leaves, and one member never hands the host what it holds of the
 // leaving battler's words: the host takes that member out 601 frames into
 // its collecting and fixes the end from what the others hold.
