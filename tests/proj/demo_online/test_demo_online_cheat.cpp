@@ -35,9 +35,10 @@ constexpr int kFirstAccount = 3101;
 constexpr int kMatchEnd = 600;
 // How late an honest member may be told that its game split from another's.
 constexpr int kToldWithin = 120;
-// The demo's own bounds on a match, in program frames: it stops playing
-// after 3,600 and then waits at most 601 for the others' last windows.
-constexpr int kMatchProgramFrames = 3600 + 601;
+// How many program frames after the others' whole match a member's match
+// must be over by: twice the 601 frames a silent host is waited for (once
+// over, a match waits at most 601 for the others' last windows).
+constexpr int kEndAfterOthers = 2 * 601;
 
 const std::regex kMatchOver("online: match over at frame ([0-9]+)\n");
 const std::regex kPressLine("online: battler ([0-3]) pressed [0-9]+ at frame ([0-9]+)");
@@ -131,11 +132,6 @@ int LastProgramFrame(const std::string& text) {
         frame = std::stoi((*it)[1].str());
     }
     return frame;
-}
-
-// The last program frame the log counted before the match started.
-int MatchStartProgramFrame(const std::string& log) {
-    return LastProgramFrame(log.substr(0, log.find("online: match starts")));
 }
 
 // What the modified program does: its player, QZ_CHEAT, the player it aims
@@ -307,9 +303,12 @@ TEST(DemoOnlineCheat, AMemberLeftOutOfItsOwnSnapshotsIsToldAndItsMatchEnds) {
     if (HasFatalFailure() || IsSkipped()) {
         return;
     }
-    // Its match ends, however long it is held, within the demo's bounds.
+    // The other two play the whole match; the member left out has had as
+    // long, and its match ends however long it is held.
+    m.MatchOver(0);
+    m.MatchOver(2);
     Player& bob = m.players[1];
-    const int bound = MatchStartProgramFrame(bob.Log()) + kMatchProgramFrames;
+    const int bound = LastProgramFrame(bob.Log()) + kEndAfterOthers;
     EXPECT_TRUE(bob.watch.WaitUntil(
         [&](const std::string& log) {
             return std::regex_search(log, kMatchOver) || LastProgramFrame(log) >= bound;
@@ -317,8 +316,6 @@ TEST(DemoOnlineCheat, AMemberLeftOutOfItsOwnSnapshotsIsToldAndItsMatchEnds) {
         "the match's end"))
         << bob.watch.GaveUp() << "\n"
         << bob.Log();
-    m.MatchOver(0);
-    m.MatchOver(2);
     m.ExpectCheated("leaves " + Account(1) + " out of its own snapshots");
     m.EndAll();
     const std::string lb = bob.Log();
