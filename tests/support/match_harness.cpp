@@ -369,6 +369,10 @@ void MatchHarness::MemberFrame(Member& m) {
     } else if (m.endAt >= 0 && m.overAt < 0 && ctrl.LastKeysCompared()) {
         m.overAt = frames_;
     }
+    // Told of a difference while it plays, the demo ends its match there.
+    if (m.endAt >= 0 && m.overAt < 0 && ctrl.GamesDiffer()) {
+        m.overAt = frames_;
+    }
     // The battler the member was given, also once its session is gone: what
     // it queued before then still goes out through this frame's sender.
     const int battler = m.battler;

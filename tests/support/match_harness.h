@@ -138,7 +138,8 @@ public:
         // Like the demo's scripts: once its current frame reaches `endAt`
         // the member ends its battle, and declares the match over in the
         // harness frame `overAt`, the first in which the controller says the
-        // others' last windows were compared. -1: plays on / not yet.
+        // others' last windows were compared, or the one in which it was
+        // told that the games differ. -1: plays on / not yet.
         int endAt = -1;
         int overAt = -1;
     };

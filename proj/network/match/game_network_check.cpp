@@ -81,7 +81,9 @@ void CGameNetworkCtrl::NoteKeyDifference() {
 void CGameNetworkCtrl::SendKeyDigests() {
     // Counted whatever the session says: the wait for the last windows
     // ends even for a member the snapshots left out.
-    if (keysArmed == kKeysEnded && endedFrames != 0xFFFF) {
+    // A member stopped by a difference counts too: its last windows go out
+    // as an ended member's do.
+    if ((keysArmed == kKeysEnded || gamesDiffer) && endedFrames != 0xFFFF) {
         ++endedFrames;
     }
     if (keysArmed == 0 || OwnBattler() < 0) {
@@ -97,10 +99,11 @@ void CGameNetworkCtrl::SendKeyDigests() {
     if (playing && digestSendsLeft == 0) {
         digestSendsLeft = 1;
     }
-    if (keysArmed == kKeysEnded) {
+    if (keysArmed == kKeysEnded || gamesDiffer) {
         // Another member may still be playing its last frames, and one that
         // plays drops an ended member's report: the last windows go out
-        // again until the wait for the others' is over.
+        // again until the wait for the others' is over. So do a stopped
+        // member's, which the others need to find the difference too.
         if (digestSendsLeft == 0 && endedFrames <= kLastDigestWait) {
             digestSendsLeft = 1;
         }
@@ -171,6 +174,7 @@ void CGameNetworkCtrl::ReceiveKeyDigest(const std::uint8_t* message, std::uint16
         digestHeard |= static_cast<std::uint8_t>(1u << sender);
     }
     digestQuiet[sender] = 0;
+    wordsSinceDigest[sender] = 0;
     NoteKeyDifference();
 }
 
@@ -190,7 +194,7 @@ void CGameNetworkCtrl::CheckDigestsKeepUp(int battler) {
         ++digestQuiet[battler];
     }
     if (digestQuiet[battler] <= kDigestSilence ||
-        digestQuiet[battler] - wordsAge[battler] <= kWordsWithoutDigest) {
+        wordsSinceDigest[battler] <= kWordsWithoutDigest) {
         return;
     }
     // From the first window it said nothing of.

@@ -174,10 +174,10 @@ public:
     // that one which stops reporting stands out over lossy links.
     static constexpr int kDigestBeat = 4;
     // A battler that goes this many frames without a digest once it has
-    // played a window, and whose words kept coming for more than two
-    // windows after its last one, is a difference: a member that says
+    // played a window, while its words advanced more than two windows past
+    // where they were at its last one, is a difference: a member that says
     // nothing of what it played cannot be compared with. One that stopped
-    // altogether (its program ended) is not.
+    // altogether (its program ended) is not, nor one held with the others.
     static constexpr int kDigestSilence = 3 * kDigestWindowFrames;
     static constexpr int kWordsWithoutDigest = 2 * kDigestWindowFrames;
     // How often a member held waiting for another battler's word tells the
@@ -248,7 +248,7 @@ public:
     // it reported any, and whether the host told it that it left the
     // session.
     std::uint16_t digestQuiet[kSessionMembers] = {};
-    std::uint16_t wordsAge[kSessionMembers] = {};  // frames since its words last came
+    std::uint16_t wordsSinceDigest[kSessionMembers] = {};  // frames its words advanced
     std::uint16_t digestNewest[kSessionMembers] = {};
     std::uint8_t digestHeard = 0;
     std::uint8_t toldOut = 0;

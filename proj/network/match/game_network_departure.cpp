@@ -147,7 +147,7 @@ void CGameNetworkCtrl::ResetDeparted() {
         keysMissing[b] = 0;
         battleSilence[b] = 0;
         digestQuiet[b] = 0;
-        wordsAge[b] = 0;
+        wordsSinceDigest[b] = 0;
         digestNewest[b] = 0;
         heldOn[b] = -1;
         heldFrame[b] = 0;

@@ -341,9 +341,10 @@ void CGameNetworkCtrl::ReceiveKeyInput(const GameMessage& m, const PeerAddress& 
     if (FrameBefore(k.lastFrame[b], f) && !FrameBefore(k.lastFrame[b], oldest)) {
         // A battler's own words tell how far it played, and its digests
         // must keep up with them.
+        const int advance = FrameDistance(k.lastFrame[b], f);
         k.lastFrame[b] = f;
-        if (!departed) {
-            wordsAge[b] = 0;
+        if (!departed && wordsSinceDigest[b] < 0xFFFF - kMaxKeyWords) {
+            wordsSinceDigest[b] = static_cast<std::uint16_t>(wordsSinceDigest[b] + advance);
         }
     }
     if (departed && IsHost() && m.sub == kLegacyKeyRunWhole) {

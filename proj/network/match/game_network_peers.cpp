@@ -100,9 +100,6 @@ void CGameNetworkCtrl::UpdateBattlePeers() {
         if (battleSilence[b] != 0xFFFF) {
             ++battleSilence[b];
         }
-        if (wordsAge[b] != 0xFFFF) {
-            ++wordsAge[b];
-        }
         CheckDigestsKeepUp(b);
         if (keysArmed == kKeysArmed && !IsHost() && battleSilence[b] >= kHostSilenceLimit) {
             LetGo(b, "went silent");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "proj/network/match/key_digest.h"
@@ -30,6 +31,19 @@ Faults Lossy() {
     f.link.duplicate = 0.02;
     f.link.delay_max = 3;
     return f;
+}
+
+// Where each member got to: its last frame, when it was told of a
+// difference and when it declared its match over.
+std::string Progress(MatchHarness& h) {
+    std::string out;
+    for (int i = 0; i < h.size(); ++i) {
+        out += "member " + std::to_string(i) + ": last frame " +
+               std::to_string(LastConsumed(h, i)) + ", told at " +
+               std::to_string(h.member(i).differReportedAt) + ", over at " +
+               std::to_string(h.member(i).overAt) + "\n";
+    }
+    return out;
 }
 
 Faults Heavy() {
@@ -82,7 +96,7 @@ TEST(MatchCheck, EveryOtherMemberFindsAMemberSendingDifferentWordsToDifferentMem
                                    [&](int i) { return h.member(i).differReportedAt >= 0; });
             },
             1000))
-            << h.DifferenceReports();
+            << h.DifferenceReports() << Progress(h);
         const std::pair<int, int> first = FirstSplit(h, honest);
         const int split = first.first;
         const int splitAt = first.second;
@@ -183,10 +197,15 @@ TEST(MatchCheck, ADifferenceInTheLastFramesIsFoundBeforeTheMatchIsOver) {
                 return true;
             },
             3000))
-            << h.DifferenceReports();
+            << h.DifferenceReports() << Progress(h);
         for (int i = 0; i < c.members; ++i) {
             SCOPED_TRACE(testing::Message() << "member " << i);
-            EXPECT_EQ(LastConsumed(h, i), kEnd - 1);
+            // One told while it still played its last window ends there.
+            if (c.cheat < 0 || h.member(i).differReportedAt < 0) {
+                EXPECT_EQ(LastConsumed(h, i), kEnd - 1);
+            } else {
+                EXPECT_GE(LastConsumed(h, i), kEnd - 8);
+            }
             if (c.cheat < 0) {
                 EXPECT_EQ(h.member(i).differReportedAt, -1);
                 EXPECT_LT(h.member(i).overAt - h.member(i).consumedAt.at(kEnd - 1),
