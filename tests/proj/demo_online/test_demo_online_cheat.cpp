@@ -252,6 +252,7 @@ TEST_P(DemoOnlineCheatHide, TwoMembersAHostHidesFromEachOtherAreToldWithin120Fra
     // by what they found themselves.
     EXPECT_FALSE(Told(m.players[0].Log())) << m.players[0].Log();
     const std::string lb = m.players[1].Log(), lc = m.players[2].Log();
+    EXPECT_FALSE(Presses(lb, kMatchEnd).empty()) << lb;
     const int split = FirstSplit(lb, lc, std::min(bob, cid));
     for (const auto& [frame, log] : {std::pair{bob, lb}, std::pair{cid, lc}}) {
         if (split >= 0) {
