@@ -27,6 +27,9 @@ qz_test_program(test_proj_demo_online LABELS online program RESOURCE_LOCK progra
 qz_test_program(test_proj_demo_online_succession LABELS online program
   RESOURCE_LOCK program_window RUN_SERIAL TIMEOUT 300
   FILES proj/demo_online/test_demo_online_succession.cpp)
+qz_test_program(test_proj_demo_online_cheat LABELS online program
+  RESOURCE_LOCK program_window RUN_SERIAL TIMEOUT 300
+  FILES proj/demo_online/test_demo_online_cheat.cpp)
 qz_test_program(test_proj_lobby LABELS online TIMEOUT 300)
 qz_test_program(test_proj_lobby_e2e LABELS online TIMEOUT 300)
 qz_test_program(test_proj_network_lobby LABELS online TIMEOUT 300)

@@ -1,11 +1,12 @@
 // Peer messages: any bytes either parse as a match message (or a key digest
-// message) or are refused; a parsed message builds back to a message of the
+// or battle notice message) or are refused; a parsed message builds back to a message of the
 // same length that parses to the same bytes again. The same bytes written raw
 // into the receive log are drained without reading past what was written.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "proj/network/match/battle_notice.h"
 #include "proj/network/match/game_message.h"
 #include "proj/network/match/key_digest.h"
 #include "proj/network/p2p/p2p_buffers.h"
@@ -46,6 +47,18 @@ void CheckDigestParse(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+void CheckNoticeParse(const std::uint8_t* data, std::size_t size) {
+    Sample::BattleNotice m;
+    if (!Sample::ParseBattleNotice(data, size, m)) {
+        return;
+    }
+    std::uint8_t once[Sample::kBattleNoticeLength];
+    if (Sample::BuildBattleNotice(m, once, sizeof once) != Sample::kBattleNoticeLength ||
+        std::memcmp(once, data, sizeof once) != 0) {
+        std::abort();
+    }
+}
+
 void CheckReceiveLog(const std::uint8_t* data, std::size_t size) {
     Sample::P2PBufferBlock& b = Sample::GetP2PBuffers();
     if (!Sample::P2PBuffersExist()) {
@@ -64,6 +77,7 @@ void CheckReceiveLog(const std::uint8_t* data, std::size_t size) {
             }
             CheckParse(message, length);
             CheckDigestParse(message, length);
+            CheckNoticeParse(message, length);
         });
 }
 
@@ -72,6 +86,7 @@ void CheckReceiveLog(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CheckParse(data, size);
     CheckDigestParse(data, size);
+    CheckNoticeParse(data, size);
     CheckReceiveLog(data, size);
     return 0;
 }

@@ -1,8 +1,11 @@
 // Match outcome checks and the seeded departure run.
 #include "tests/support/match_departure.h"
 
+#include <algorithm>
+#include <climits>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace match_test {
 
@@ -52,6 +55,29 @@ std::string FirstDifference(MatchHarness& h, const std::vector<int>& members, in
         }
     }
     return "";
+}
+
+std::pair<int, int> FirstSplit(MatchHarness& h, const std::vector<int>& members) {
+    int frame = INT_MAX;
+    int at = -1;
+    for (int a : members) {
+        for (int b : members) {
+            for (const auto& [f, words] : h.member(a).consumed) {
+                auto other = h.member(b).consumed.find(f);
+                if (other == h.member(b).consumed.end() || other->second == words) {
+                    continue;
+                }
+                const int when =
+                    std::min(h.member(a).consumedAt.at(f), h.member(b).consumedAt.at(f));
+                if (f < frame || (f == frame && when < at)) {
+                    frame = f;
+                    at = when;
+                }
+                break;
+            }
+        }
+    }
+    return frame == INT_MAX ? std::make_pair(-1, -1) : std::make_pair(frame, at);
 }
 
 std::string RunDeparture(const DepartureCase& c) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/match_harness.h"
@@ -20,6 +21,11 @@ bool AllReach(MatchHarness& h, const std::vector<int>& members, int frame);
 // in words.
 std::string FirstDifference(MatchHarness& h, const std::vector<int>& members, int battlers,
                             int departed, int end);
+
+// The first frame two of `members` consumed different words for, and the
+// harness frame in which the first of those two consumed it; {-1, -1} when
+// they never differ.
+std::pair<int, int> FirstSplit(MatchHarness& h, const std::vector<int>& members);
 
 // Also 2 % of packets lost and 2 % duplicated, drawn from the seed.
 struct DepartureCase {

@@ -25,6 +25,24 @@ struct Equivocation {
     int from = -1;
     std::set<std::uint64_t> to;
     bool silentDigests = false;
+    std::map<std::uint64_t, std::uint8_t> hidden;  // receiver -> slots left out of snapshots
+
+    // A session snapshot (categories 2 to 5) with the slots hidden from
+    // `target` left empty: identity and state records zero.
+    bool Hide(std::uint64_t target, std::uint8_t* data, std::uint32_t size) const {
+        const auto it = hidden.find(target);
+        if (it == hidden.end() || size < 184 || data[2] < GameMessageCategory::kRoomSessionInfo ||
+            data[2] > GameMessageCategory::kBattleSessionInfo) {
+            return false;
+        }
+        for (int i = 0; i < kSessionMembers; ++i) {
+            if (it->second & (1u << i)) {
+                std::memset(data + 16 + 32 * i, 0, 32);
+                std::memset(data + 144 + 10 * i, 0, 10);
+            }
+        }
+        return true;
+    }
 
     bool Alters(std::uint64_t target, const std::uint8_t* data, std::uint32_t size) const {
         return battler >= 0 && from >= 0 && size >= 8 && data[6] == battler &&
@@ -48,10 +66,13 @@ public:
                      std::mt19937_64& rng, int& burstLeft, std::uint32_t& resends,
                      std::uint32_t& keyMessagesWithSub,
                      const std::set<std::pair<std::uint64_t, std::uint64_t>>& cut,
-                     std::uint8_t withheld, const Equivocation& equivocation)
+                     std::uint8_t withheld, const std::set<std::uint64_t>& withheldFrom,
+                     int ownBattler, const Equivocation& equivocation)
         : cut_(cut),
           from_(from),
           withheld_(withheld),
+          withheldFrom_(withheldFrom),
+          ownBattler_(ownBattler),
           equivocation_(equivocation),
           burstChance_(burstChance),
           rng_(rng),
@@ -76,6 +97,10 @@ public:
             size > 6 && data[6] < 8 && (withheld_ & (1u << data[6])) != 0) {
             return;
         }
+        if (data[2] == GameMessageCategory::kKeyInput && size > 6 && data[6] == ownBattler_ &&
+            withheldFrom_.count(to) != 0) {
+            return;
+        }
         if (data[2] == kKeyDigestCategory && equivocation_.silentDigests) {
             return;
         }
@@ -85,6 +110,11 @@ public:
             std::memcpy(altered, data, size);
             equivocation_.Alter(altered, size);
             data = altered;
+        } else if (size <= sizeof altered) {
+            std::memcpy(altered, data, size);
+            if (equivocation_.Hide(to, altered, size)) {
+                data = altered;
+            }
         }
         if (data[2] == GameMessageCategory::kKeyInput && burstChance_ > 0.0) {
             if (burstLeft_ == 0 && std::uniform_real_distribution<>(0, 1)(rng_) < burstChance_) {
@@ -101,7 +131,9 @@ public:
 private:
     const std::set<std::pair<std::uint64_t, std::uint64_t>>& cut_;
     platform::online::LoopbackMember& from_;
-    std::uint8_t withheld_;  // battlers whose key words are not sent
+    std::uint8_t withheld_;                        // battlers whose key words are not sent
+    const std::set<std::uint64_t>& withheldFrom_;  // receivers of none of its own words
+    int ownBattler_;
     const Equivocation& equivocation_;
     double burstChance_;
     std::mt19937_64& rng_;
@@ -263,6 +295,7 @@ void MatchHarness::SetUpSession(std::uint16_t sequence) {
             slot.sequence = sequence;
         }
         s.UpdateSlotPointers(db.ownUser.id);
+        m.battler = self;
         CGameNetworkCtrl& ctrl = CGameNetworkCtrl::GetInstance();
         for (int i = 0; i < n; ++i) {
             ctrl.memberNames[i] = s.slots[i].memberName;
@@ -284,6 +317,7 @@ void MatchHarness::MemberFrame(Member& m) {
         std::uint64_t sender = 0;
         if (p.read_p2p_packet(buffer, sizeof buffer, &read, &sender, 0)) {
             ReceiveP2PPacket(sender, buffer, read);
+            Relay(m, sender, buffer, read);
         }
     }
     CGameNetworkCtrl& ctrl = CGameNetworkCtrl::GetInstance();
@@ -335,25 +369,63 @@ void MatchHarness::MemberFrame(Member& m) {
     } else if (m.endAt >= 0 && m.overAt < 0 && ctrl.LastKeysCompared()) {
         m.overAt = frames_;
     }
-    const CGameMemberSlot* own = GetNetworkDatabase().session.ownSlot;
-    const int battler = own != nullptr ? own->BattlerNo() : -1;
+    // Told of a difference while it plays, the demo ends its match there.
+    if (m.endAt >= 0 && m.overAt < 0 && ctrl.GamesDiffer()) {
+        m.overAt = frames_;
+    }
+    // The battler the member was given, also once its session is gone: what
+    // it queued before then still goes out through this frame's sender.
+    const int battler = m.battler;
     const std::uint8_t mine = battler >= 0 ? static_cast<std::uint8_t>(1u << battler) : 0;
     const std::uint8_t withheld = static_cast<std::uint8_t>(
         (m.withholdKeys ? mine : 0) | (m.withholdOthersKeys ? 0x0F & ~mine : 0));
     Equivocation equivocation;
     equivocation.battler = m.equivocateFrom >= 0 ? battler : -1;
     equivocation.from = m.equivocateFrom;
-    equivocation.silentDigests = m.silentDigests;
+    const std::uint16_t playing = GetNetworkDatabase().battleData.battleParam.currentFrame;
+    equivocation.silentDigests =
+        m.silentDigests && (m.equivocateFrom < 0 || playing >= m.equivocateFrom);
+    for (const auto& [member, slots] : m.hideInSnapshots) {
+        equivocation.hidden[members_[member].platform->own_id()] = slots;
+    }
     for (int i = 0; i < static_cast<int>(members_.size()); ++i) {
         if (m.equivocateTo & (1u << i)) {
             equivocation.to.insert(members_[i].platform->own_id());
         }
     }
+    std::set<std::uint64_t> withheldFrom;
+    for (int i = 0; i < static_cast<int>(members_.size()); ++i) {
+        if (m.withholdKeysFrom & (1u << i)) {
+            withheldFrom.insert(members_[i].platform->own_id());
+        }
+    }
     HarnessTransport transport(p, faults_.keyBurstChance, rng_, burstLeft_[p.own_id()], m.resends,
-                               m.keyMessagesWithSub, cut_, withheld, equivocation);
+                               m.keyMessagesWithSub, cut_, withheld, withheldFrom, battler,
+                               equivocation);
     RunP2PSender(p.own_id(), &transport);
     if (m.differReportedAt < 0 && ctrl.GamesDiffer()) {
         m.differReportedAt = frames_;
+    }
+}
+
+void MatchHarness::Relay(Member& m, std::uint64_t sender, const std::uint8_t* data,
+                         std::uint32_t length) {
+    if (m.relayKeys.empty() || length < 8 || data[2] != GameMessageCategory::kKeyInput) {
+        return;
+    }
+    for (int from = 0; from < size(); ++from) {
+        const auto it = m.relayKeys.find(from);
+        if (it == m.relayKeys.end() || members_[from].platform->own_id() != sender) {
+            continue;
+        }
+        std::uint8_t copy[1204];
+        std::memcpy(copy, data, length);
+        if (m.relayFlipTo & (1u << it->second)) {
+            for (int i = 0; i < copy[7] && 8 + 2 * i < static_cast<int>(length); ++i) {
+                copy[8 + 2 * i] ^= 0x01;
+            }
+        }
+        m.platform->send_p2p_packet(members_[it->second].platform->own_id(), copy, length, 0, 0);
     }
 }
 

@@ -47,19 +47,32 @@ struct FakeServer : Sample::IGameNetworkServer {
         lastRemoved = i;
         return 100;
     }
+    // Polls a leave stays pending before it completes.
+    int leaveAfter = 0;
+    int leavePolls = 0;
     int OrderDisconnectSession() override {
         ++disconnectOrders;
         leaving = true;
+        leavePolls = 0;
         return 0;
     }
     // Like the lobby server: the room is left on the next poll, within the
-    // step that ordered it.
+    // step that ordered it (unless `leaveAfter`).
     int CheckDisconnectSession() override {
-        if (!leaving) {
+        if (!leaving || leavePolls++ < leaveAfter) {
             return Sample::kServerPending;
         }
         leaving = false;
         return 0;
+    }
+    // A room search the scripts ordered: pending for this many polls, then
+    // done. -1: none.
+    int searchPolls = -1;
+    int CheckSearchSession() override {
+        if (searchPolls < 0) {
+            return Sample::kServerPending;
+        }
+        return searchPolls-- == 0 ? 0 : Sample::kServerPending;
     }
     std::int16_t GetHostPing(int) override { return 42; }
 };
@@ -83,6 +96,7 @@ public:
         std::uint32_t resends = 0;                // key resend requests sent
         std::uint32_t keyMessagesWithSub = 0;     // key messages sent with byte 3 not 0
         int armIn = -1;                           // frames until the keys are armed, -1: armed
+        int battler = -1;                         // the battler it holds in its session
         // The member's directory connection is stalled: its presence ages
         // and its copy of the lobby stays as it was.
         bool directoryStalled = false;
@@ -91,14 +105,27 @@ public:
         // a departed battler's words).
         bool withholdKeys = false;
         bool withholdOthersKeys = false;
+        // Bit i: member i gets none of this member's own key words, neither
+        // as they go nor when it asks for them again.
+        std::uint8_t withholdKeysFrom = 0;
         // From frame `equivocateFrom` on, the members in `equivocateTo` (bit
         // i: member i) get 0 for every word of this member's own battler;
         // the others get the real words. -1: never.
         int equivocateFrom = -1;
         std::uint8_t equivocateTo = 0;
         // The member sends none of its key digests (it says nothing of what
-        // it played, so nobody can lean on its word).
+        // it played, so nobody can lean on its word): from the frame it
+        // starts to equivocate, or from the start when it does not.
         bool silentDigests = false;
+        // Member index -> slots (bit i: slot i) this member, as host, leaves
+        // out of the session snapshots it sends that member.
+        std::map<int, std::uint8_t> hideInSnapshots;
+        // Member index -> member index: the key messages this member gets
+        // from the first it sends on to the second, as its own; those to the
+        // members in `relayFlipTo` (bit i: member i) with bit 0 of every
+        // word flipped.
+        std::map<int, int> relayKeys;
+        std::uint8_t relayFlipTo = 0;
         // The harness frame in which the member first reported that the
         // players' games differ, -1 while it has not.
         int differReportedAt = -1;
@@ -111,7 +138,8 @@ public:
         // Like the demo's scripts: once its current frame reaches `endAt`
         // the member ends its battle, and declares the match over in the
         // harness frame `overAt`, the first in which the controller says the
-        // others' last windows were compared. -1: plays on / not yet.
+        // others' last windows were compared, or the one in which it was
+        // told that the games differ. -1: plays on / not yet.
         int endAt = -1;
         int overAt = -1;
     };
@@ -192,6 +220,8 @@ public:
 
 private:
     void MemberFrame(Member& m);
+    // Member m, as a relaying host, sends on a key message it got.
+    void Relay(Member& m, std::uint64_t sender, const std::uint8_t* data, std::uint32_t length);
     void SetUpSession(std::uint16_t sequence);
 
     platform::online::LoopbackWorld world_;

@@ -75,7 +75,9 @@ class DirectoryWorker;
 struct DirectoryEvent;
 class UdpLink;
 
-class NetworkedBackend final : public CommonBackend {
+// Not final: the tests' modified program derives from it to alter what one
+// member sends (tests/proj/demo_online/cheat); the program itself never does.
+class NetworkedBackend : public CommonBackend {
 public:
     explicit NetworkedBackend(NetworkConfig config);
     ~NetworkedBackend() override;

@@ -35,12 +35,11 @@ void CGameNetworkCtrl::ResetKeyCheck() {
 }
 
 void CGameNetworkCtrl::UpdateKeyCheckMembers() {
-    const SGameSessionRecord& s = GetNetworkDatabase().session;
+    // By battler: every battler still in play, listed by the host or not.
     std::uint64_t ids[kSessionMembers] = {};
-    for (int i = 0; i < kSessionMembers; ++i) {
-        const CGameMemberSlot& slot = s.slots[i];
-        if (slot.IsConnect() && &slot != s.ownSlot) {
-            ids[i] = slot.memberId;
+    for (int b = 0; b < kSessionMembers; ++b) {
+        if (InPlay(b)) {
+            ids[b] = battleMemberIds[b];
         }
     }
     keyCheck.SetMembers(ids, OwnBattler());
@@ -63,6 +62,10 @@ void CGameNetworkCtrl::NoteKeyDifference() {
         return;
     }
     gamesDiffer = 1;
+    if (d.silent) {
+        std::printf("online: battler %d plays on but says nothing of what it played\n",
+                    LowestBattler(d.battlers));
+    }
     std::printf(
         "online: the players' games differ from frame %d (the key words of battler %d); the "
         "match ends\n",
@@ -76,21 +79,31 @@ void CGameNetworkCtrl::NoteKeyDifference() {
 }
 
 void CGameNetworkCtrl::SendKeyDigests() {
-    const SGameSessionRecord& s = GetNetworkDatabase().session;
-    if (keysArmed == 0 || s.ownSlot == nullptr) {
+    // Counted whatever the session says: the wait for the last windows
+    // ends even for a member the snapshots left out.
+    // A member stopped by a difference counts too: its last windows go out
+    // as an ended member's do.
+    if ((keysArmed == kKeysEnded || gamesDiffer) && endedFrames != 0xFFFF) {
+        ++endedFrames;
+    }
+    if (keysArmed == 0 || OwnBattler() < 0) {
         return;
     }
     if (keyCheck.TakeFresh()) {
         digestSendsLeft = kMaxDigestWindows;
         digestCountdown = 0;
     }
-    if (keysArmed == kKeysEnded) {
-        if (endedFrames != 0xFFFF) {
-            ++endedFrames;
-        }
+    // While it plays, a member reports at a beat: the others count its
+    // silence against its words.
+    const bool playing = keysArmed == kKeysArmed && !MatchStopped();
+    if (playing && digestSendsLeft == 0) {
+        digestSendsLeft = 1;
+    }
+    if (keysArmed == kKeysEnded || gamesDiffer) {
         // Another member may still be playing its last frames, and one that
         // plays drops an ended member's report: the last windows go out
-        // again until the wait for the others' is over.
+        // again until the wait for the others' is over. So do a stopped
+        // member's, which the others need to find the difference too.
         if (digestSendsLeft == 0 && endedFrames <= kLastDigestWait) {
             digestSendsLeft = 1;
         }
@@ -109,13 +122,11 @@ void CGameNetworkCtrl::SendKeyDigests() {
     m.sub = keysArmed == kKeysEnded && !gamesDiffer ? kDigestBattleEnded : 0;
     std::uint8_t bytes[kMaxKeyDigestMessage];
     const std::size_t n = BuildKeyDigestMessage(m, bytes, sizeof bytes);
-    for (const CGameMemberSlot& slot : s.slots) {
-        if (n != 0 && slot.IsConnect() && &slot != s.ownSlot) {
-            QueueMessageKind0(bytes, n, slot.peer);
-        }
+    if (n != 0) {
+        SendToPlayPeers(bytes, n);
     }
     --digestSendsLeft;
-    digestCountdown = kDigestWindowFrames - 1;
+    digestCountdown = static_cast<std::uint8_t>((playing ? kDigestBeat : kDigestWindowFrames) - 1);
 }
 
 bool CGameNetworkCtrl::LastKeysCompared() const {
@@ -128,14 +139,8 @@ bool CGameNetworkCtrl::LastKeysCompared() const {
     if (!keyCheck.HasWindow() || endedFrames > kLastDigestWait) {
         return true;
     }
-    const SGameSessionRecord& s = GetNetworkDatabase().session;
-    for (int i = 0; i < kSessionMembers; ++i) {
-        const CGameMemberSlot& slot = s.slots[i];
-        bool played = false;
-        for (std::uint64_t id : battleMemberIds) {
-            played = played || (id != 0 && id == slot.memberId);
-        }
-        if (played && slot.IsConnect() && &slot != s.ownSlot && !keyCheck.NewestComparedBy(i)) {
+    for (int b = 0; b < kSessionMembers; ++b) {
+        if (InPlay(b) && !keyCheck.NewestComparedBy(b)) {
             return false;
         }
     }
@@ -154,15 +159,50 @@ void CGameNetworkCtrl::ReceiveKeyDigest(const std::uint8_t* message, std::uint16
     if (keysArmed == kKeysArmed && m.sub == kDigestBattleEnded) {
         return;
     }
-    SGameSessionRecord& s = GetNetworkDatabase().session;
-    CGameMemberSlot* sender = FindMemberSlotByPeer(from);
-    if (sender == nullptr || sender == s.ownSlot || !sender->IsConnect()) {
+    // From every battler still in play, whatever the host's snapshots say.
+    const int sender = BattlerOfPeer(from);
+    if (!InPlay(sender)) {
         return;
     }
     UpdateKeyCheckMembers();
     for (int i = 0; i < m.count; ++i) {
-        keyCheck.Receive(s.IndexOf(sender), m.windows[i]);
+        keyCheck.Receive(sender, m.windows[i]);
+        if (!(digestHeard & (1u << sender)) ||
+            FrameBefore(digestNewest[sender], m.windows[i].start)) {
+            digestNewest[sender] = m.windows[i].start;
+        }
+        digestHeard |= static_cast<std::uint8_t>(1u << sender);
     }
+    digestQuiet[sender] = 0;
+    wordsSinceDigest[sender] = 0;
+    NoteKeyDifference();
+}
+
+void CGameNetworkCtrl::CheckDigestsKeepUp(int battler) {
+    if (keysArmed != kKeysArmed || !InPlay(battler) || MatchStopped()) {
+        return;
+    }
+    // Only once the battler's words show it has played a whole window (it
+    // records them `KeyBufferDelay` frames ahead): before, it has nothing
+    // to report.
+    const SGameBattleParam& k = GetNetworkDatabase().battleData.battleParam;
+    const std::uint16_t played = static_cast<std::uint16_t>(kDigestWindowFrames + k.KeyBufferDelay);
+    if (!FrameBefore(played, k.lastFrame[battler])) {
+        return;
+    }
+    if (digestQuiet[battler] != 0xFFFF) {
+        ++digestQuiet[battler];
+    }
+    if (digestQuiet[battler] <= kDigestSilence ||
+        wordsSinceDigest[battler] <= kWordsWithoutDigest) {
+        return;
+    }
+    // From the first window it said nothing of.
+    const std::uint16_t from =
+        (digestHeard & (1u << battler)) != 0
+            ? static_cast<std::uint16_t>(digestNewest[battler] + kDigestWindowFrames)
+            : 0;
+    keyCheck.NoteSilent(battler, from, static_cast<std::uint8_t>(1u << battler));
     NoteKeyDifference();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "proj/network/match/battle_notice.h"
 #include "proj/network/match/key_run_end.h"
 #include "proj/network/match/network_member_context.h"
 #include "proj/network/p2p/p2p_buffers.h"
@@ -35,6 +36,7 @@ void CGameNetworkCtrl::Reset() {
     }
     keysArmed = 0;
     replacedAsHost = 0;
+    leftOut = 0;
     battleBattlers = 0;
     ResetDeparted();
     ResetKeyCheck();
@@ -102,6 +104,10 @@ bool CGameNetworkCtrl::FromHost(const PeerAddress& from) {
 }
 
 int CGameNetworkCtrl::OwnBattler() const {
+    // A battle keeps the battler it was armed with, whatever a snapshot says.
+    if (keysArmed != 0 && battleOwn >= 0) {
+        return battleOwn;
+    }
     const CGameMemberSlot* own = GetNetworkDatabase().session.ownSlot;
     return own ? own->BattlerNo() : -1;
 }
@@ -188,7 +194,9 @@ void CGameNetworkCtrl::ManagementNetwork() {
     }
     resultLow = resultHigh = 0;
     holdFlag = 0;
-    if (replacedAsHost) {
+    // As a member's host loss, this one lasts as long as its session: the
+    // scripts that answer it by searching for a room no longer hear it.
+    if ((replacedAsHost || leftOut) && session.state != SGameSessionRecord::kNone) {
         resultLow |= NetResult::kHostLost;
     }
     if (gamesDiffer) {
@@ -199,6 +207,7 @@ void CGameNetworkCtrl::ManagementNetwork() {
         RefreshPeerAlive(from);
         Dispatch(m, n, from);
     });
+    UpdateBattlePeers();
 
     if (session.ownSlot != nullptr) {
         if (session.ownSlot->IsHost()) {
@@ -272,6 +281,7 @@ void CGameNetworkCtrl::OnCreateRoomSucceeded() {
     s.RenumberMembers();
     s.state = SGameSessionRecord::kRunning;
     replacedAsHost = 0;
+    leftOut = 0;
     server->EnableSendBreakUp();
 }
 
@@ -294,9 +304,13 @@ void CGameNetworkCtrl::OnConnectRoomSucceeded() {
     }
     s.state = SGameSessionRecord::kRunning;
     replacedAsHost = 0;
+    leftOut = 0;
 }
 
 void CGameNetworkCtrl::ClearSession() {
+    // Leaving mid-battle: the others let this battler go at once rather
+    // than after its silence.
+    SayLeaving();
     GetNetworkDatabase().session.Clear();
     // Nothing is waited for without a session.
     holdFlag = 0;
@@ -319,10 +333,18 @@ void CGameNetworkCtrl::SendToMembers(const std::uint8_t* message, std::size_t le
 }
 
 void CGameNetworkCtrl::BroadcastSessionInfo() {
+    std::uint8_t bytes[kMaxMatchMessage];
+    const std::size_t n = BuildSessionSnapshot(bytes, sizeof bytes);
+    if (n != 0) {
+        SendToMembers(bytes, n);
+    }
+}
+
+std::size_t CGameNetworkCtrl::BuildSessionSnapshot(std::uint8_t* out, std::size_t capacity) const {
     const SGameNetworkDatabase& db = GetNetworkDatabase();
     const SGameSessionRecord& s = db.session;
     if (s.hostSlot == nullptr) {
-        return;
+        return 0;
     }
     GameMessage m;
     switch (s.hostSlot->sequence) {
@@ -341,7 +363,7 @@ void CGameNetworkCtrl::BroadcastSessionInfo() {
             m.category = C::kBattleSessionInfo;
             break;
         default:
-            return;
+            return 0;
     }
     m.sessionParam = s.param;
     for (int i = 0; i < kSessionMembers; ++i) {
@@ -350,11 +372,7 @@ void CGameNetworkCtrl::BroadcastSessionInfo() {
         m.battlers[i] = db.battleData.battlers[i];
     }
     m.battleInfo = db.battleData.battleInfo;
-    std::uint8_t bytes[kMaxMatchMessage];
-    const std::size_t n = BuildGameMessage(m, bytes, sizeof bytes);
-    if (n != 0) {
-        SendToMembers(bytes, n);
-    }
+    return BuildGameMessage(m, out, capacity);
 }
 
 void CGameNetworkCtrl::ApplyMemberTable(const MemberIdentityRecord* identities,
@@ -440,6 +458,10 @@ void CGameNetworkCtrl::Dispatch(const std::uint8_t* message, std::uint16_t lengt
     }
     if (message[2] == kKeyRunEndCategory) {
         ReceiveKeyRunEnd(message, length, from);
+        return;
+    }
+    if (message[2] == kBattleNoticeCategory) {
+        ReceiveBattleNotice(message, length, from);
         return;
     }
     if (!IsMatchCategory(message[2])) {
@@ -572,6 +594,12 @@ void CGameNetworkCtrl::ReceiveSessionInfo(const GameMessage& m, const PeerAddres
     const int phase = OwnPhase();
     s.param = m.sessionParam;
     ApplyMemberTable(m.identities, m.states, from);
+    if (s.ownSlot == nullptr) {
+        if (keysArmed == kKeysArmed) {
+            NoteLeftOut();
+        }
+        return;
+    }
     SGameBattleData& battle = db.battleData;
     const int snapshotPhase = m.category == C::kRoomSessionInfo          ? 1
                               : m.category == C::kTeamSelectSessionInfo  ? 2
@@ -593,6 +621,26 @@ void CGameNetworkCtrl::ReceiveSessionInfo(const GameMessage& m, const PeerAddres
             battle.battlers[i].selectIndex = m.battlers[i].selectIndex;
         }
     }
+}
+
+void CGameNetworkCtrl::NoteLeftOut() {
+    if (leftOut) {
+        return;
+    }
+    std::printf("online: the host's session leaves this member out; its match ends\n");
+    std::fflush(stdout);
+    leftOut = 1;
+    holdFlag = 1;
+    networkWaiting = 1;
+    SayLeaving();
+    if (server != nullptr) {
+        server->lastError = 0;
+        if (server->OrderDisconnectSession() == 0) {
+            GetNetworkDatabase().session.state = SGameSessionRecord::kLeaving;
+        }
+    }
+    // Told at once: the leave may complete within this very step.
+    resultLow |= NetResult::kHostLost;
 }
 
 void CGameNetworkCtrl::ReceiveHostStateAck(const PeerAddress& from) {

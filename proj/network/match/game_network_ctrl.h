@@ -7,7 +7,9 @@
 //
 // Peers are trusted no further than their slot: what only the host may send
 // is taken only from the host slot's address, and key words only for the
-// sender slot's own battler.
+// sender's own battler. A member plays a battle with the battlers it was
+// armed with, wherever the host's snapshots put them: it lets one go only
+// on that battler's own leaving notice or its silence.
 #pragma once
 
 #include <cstdint>
@@ -131,7 +133,8 @@ public:
     // InitKeyData it still answers resend requests for its last frames, which
     // a member still finishing may need, and no others.
     void EndKeyExchange();
-    // A battler that held a slot when the battle was armed and has none now.
+    // A battler of this battle that left it: on the host, one without a slot
+    // now; on a member, one it let go (its leaving notice or its silence).
     bool IsDeparted(int battler) const;
     // The frame from which a departed battler's words are 0 on every member,
     // or -1 while the host is still collecting them (known on the host only).
@@ -156,9 +159,9 @@ public:
     // further frame and the scripts see kGamesDiffer.
     bool GamesDiffer() const { return gamesDiffer != 0; }
     // This member's match is over before its end: its games differ from the
-    // others', or another member took over while it hosted. Nothing is sent
-    // or consumed and time stands still.
-    bool MatchStopped() const { return gamesDiffer != 0 || replacedAsHost != 0; }
+    // others', another member took over while it hosted, or the host's
+    // session left it out. Nothing is sent or consumed and time stands still.
+    bool MatchStopped() const { return gamesDiffer != 0 || replacedAsHost != 0 || leftOut != 0; }
     const KeyDigestCheck::Difference& KeyDifference() const { return keyCheck.difference(); }
     // Sends the newest closed windows when one closed, and a few times after
     // the last one (the battle ended, or is held); once the battle ended,
@@ -167,6 +170,19 @@ public:
     // How long an ended battle waits for the others' last windows: as long
     // as a silent host is waited for.
     static constexpr int kLastDigestWait = kHostSilenceLimit;
+    // While a member plays, its digests go out every this many frames, so
+    // that one which stops reporting stands out over lossy links.
+    static constexpr int kDigestBeat = 4;
+    // A battler that goes this many frames without a digest once it has
+    // played a window, while its words advanced more than two windows past
+    // where they were at its last one, is a difference: a member that says
+    // nothing of what it played cannot be compared with. One that stopped
+    // altogether (its program ended) is not, nor one held with the others.
+    static constexpr int kDigestSilence = 3 * kDigestWindowFrames;
+    static constexpr int kWordsWithoutDigest = 2 * kDigestWindowFrames;
+    // How often a member held waiting for another battler's word tells the
+    // host whom it waits for.
+    static constexpr int kHeldNoticeInterval = 16;
     // Once the battle ended ("SQ_SetOffline"): whether every other member
     // that played it and is still in the session has reported its last
     // window over the same frames and it was compared, so that a difference
@@ -202,14 +218,47 @@ public:
     std::uint8_t keysArmed = 0;  // 0, kKeysArmed or kKeysEnded
     std::uint16_t keysEndFrame = 0;
     // Set when another member took over while this one still hosted: host
-    // lost is reported every frame, and no further frame is played, until
-    // this program is in a room again (the session it leaves is cleared at
-    // once, so clearing it must not clear this).
+    // lost is reported every frame until its session is cleared (the step
+    // that replaces it reports it too), and no further frame is played
+    // until this program is in a room again.
     std::uint8_t replacedAsHost = 0;
+    // Set when a snapshot from the host leaves this member out of a battle
+    // it plays (it was taken out, or the host lies): reported and kept as
+    // replacedAsHost is.
+    std::uint8_t leftOut = 0;
     // Battlers with a connected slot when the battle was armed, and their
     // members' account ids (kept after a slot is cleared).
     std::uint8_t battleBattlers = 0;
     std::uint64_t battleMemberIds[kSessionMembers] = {};
+    // The own battler while a battle is armed, -1 otherwise.
+    std::int8_t battleOwn = -1;
+    // Per battler of the battle: its member's address, frames since anything
+    // came from it, and (bit b) the battlers this member let go.
+    PeerAddress battlePeers[kSessionMembers] = {};
+    std::uint16_t battleSilence[kSessionMembers] = {};
+    std::uint8_t battleGone = 0;
+    // Whether this member told the others it leaves the battle.
+    std::uint8_t saidLeaving = 0;
+    // Bit b: the host asked for battler b's words, so this member takes no
+    // more of them from the battler itself: what it handed over is all it
+    // plays of them until it lets the battler go.
+    std::uint8_t battleFrozen = 0;
+    // Per battler: frames since its last digest came (counted once it has
+    // played a window), the newest window it reported, and bits: whether
+    // it reported any, and whether the host told it that it left the
+    // session.
+    std::uint16_t digestQuiet[kSessionMembers] = {};
+    std::uint16_t wordsSinceDigest[kSessionMembers] = {};  // frames its words advanced
+    std::uint16_t digestNewest[kSessionMembers] = {};
+    std::uint8_t digestHeard = 0;
+    std::uint8_t toldOut = 0;
+    // Host side, per battler: the battler its member last said it is held
+    // waiting for (-1: none), the frame it waits at, and frames since it said
+    // so. Member side: frames until it tells the host again.
+    std::int8_t heldOn[kSessionMembers] = {-1, -1, -1, -1};
+    std::uint16_t heldFrame[kSessionMembers] = {};
+    std::uint16_t heldAge[kSessionMembers] = {};
+    std::uint8_t heldCountdown = 0;
     // Per battler, host side: the end frame once fixed (-1 until then) and
     // the slots whose words for the departed battler the host has all of.
     std::int32_t departedEnd[kSessionMembers] = {-1, -1, -1, -1};
@@ -245,6 +294,9 @@ private:
     void ReceiveArrivalResultEnd(const PeerAddress& from);
     void ReceiveBattleInfo(const GameMessage& m, const PeerAddress& from);
     void ConfirmBattleStarted();
+    // A snapshot left this member's own slot out while it plays a battle: it
+    // leaves the room and its match ends, as on a lost host.
+    void NoteLeftOut();
     void ReceiveKeyDigest(const std::uint8_t* message, std::uint16_t length,
                           const PeerAddress& from);
     // Host side: a member says where its store of a departed battler's
@@ -252,6 +304,9 @@ private:
     void ReceiveKeyRunEnd(const std::uint8_t* message, std::uint16_t length,
                           const PeerAddress& from);
     void NoteDepartedRunEnd(int battler, std::uint16_t frame, const CGameMemberSlot& sender);
+    // A battle notice (category 34): a battler leaving, or a member held.
+    void ReceiveBattleNotice(const std::uint8_t* message, std::uint16_t length,
+                             const PeerAddress& from);
 
     // [SECTION] Helpers
     std::uint64_t OwnAccountId() const;
@@ -287,6 +342,32 @@ private:
     // Host side: takes the member in `slot` out of the session, as the lobby
     // does when it leaves, and tells the lobby; its battler departs.
     void TakeOutOfMatch(int slot, const char* why);
+    // Host side, once battler `missing`'s words stayed missing as long as a
+    // withholder's: the battler to take out, -1 to wait on. The member of
+    // `missing` may be held itself, waiting for a battler whose words the
+    // host has: then that one withholds; or for one that left, whose
+    // silence it waits out: then it has twice as long.
+    int Withholder(int missing) const;
+    // [SECTION] Battle peers
+    // The battle's battler whose member speaks from `from`, -1 for none (the
+    // own battler is none).
+    int BattlerOfPeer(const PeerAddress& from) const;
+    // Whether battler b is another battler of this battle still in play.
+    bool InPlay(int battler) const;
+    // The addresses this member plays with: the battlers in play and the
+    // connected slots; their count.
+    int PlayPeers(PeerAddress out[kSessionMembers]) const;
+    // Queues the message (kind 0) to every PlayPeers address.
+    void SendToPlayPeers(const std::uint8_t* message, std::size_t length);
+    // Per frame: the battlers' addresses, their silence, and on a member the
+    // battlers it lets go.
+    void UpdateBattlePeers();
+    void LetGo(int battler, const char* why);
+    // Tells the others, once a battle, that this member leaves it.
+    void SayLeaving();
+    // The snapshot of the host's current phase; its length, 0 when the
+    // phase has none.
+    std::size_t BuildSessionSnapshot(std::uint8_t* out, std::size_t capacity) const;
     // Member side: frames in a row this member has missed words only the
     // host sends (the host battler's and departed battlers').
     int HostKeysMissing() const;
@@ -296,6 +377,9 @@ private:
     void CheckConsumedKeys();
     // Once the key check has found a difference: says so and ends the match.
     void NoteKeyDifference();
+    // Per frame: a battler in play that sent words but no digest for
+    // kDigestSilence frames is a difference.
+    void CheckDigestsKeepUp(int battler);
     void ResetKeyCheck();
 };
 

@@ -83,6 +83,7 @@ void CGameNetworkCtrl::AcceptNewHost(const PeerAddress& from) {
         // Told at once: the disconnect may complete within this very step,
         // and the session it clears is the one the scripts play in.
         replacedAsHost = 1;
+        SayLeaving();
         resultLow |= NetResult::kHostLost;
         return;
     }
@@ -112,6 +113,14 @@ bool CGameNetworkCtrl::LeftBattle(int battler) const {
         (battleBattlers & (1u << battler)) == 0 || battler == OwnBattler()) {
         return false;
     }
+    if (battleGone & (1u << battler)) {
+        return true;
+    }
+    // A member goes by what it saw itself (UpdateBattlePeers), never by the
+    // host's snapshot alone; the host by its session, which the lobby keeps.
+    if (!IsHost()) {
+        return false;
+    }
     const CGameMemberSlot* slot = GetNetworkDatabase().session.battlerSlots[battler];
     return slot == nullptr || !slot->IsConnect();
 }
@@ -136,7 +145,21 @@ void CGameNetworkCtrl::ResetDeparted() {
         departedAsk[b] = 0;
         departedWait[b] = 0;
         keysMissing[b] = 0;
+        battleSilence[b] = 0;
+        digestQuiet[b] = 0;
+        wordsSinceDigest[b] = 0;
+        digestNewest[b] = 0;
+        heldOn[b] = -1;
+        heldFrame[b] = 0;
+        heldAge[b] = 0;
     }
+    battleOwn = -1;
+    battleGone = 0;
+    saidLeaving = 0;
+    battleFrozen = 0;
+    digestHeard = 0;
+    toldOut = 0;
+    heldCountdown = 0;
 }
 
 void CGameNetworkCtrl::TakeOutOfMatch(int slot, const char* why) {
@@ -151,7 +174,8 @@ void CGameNetworkCtrl::TakeOutOfMatch(int slot, const char* why) {
     }
     // At once, not when the lobby gets round to it: the lobby may be out of
     // reach while the match goes on. The cleared name makes the host
-    // rebroadcast the session, from which every member learns of it.
+    // rebroadcast the session, from which every member learns of it; the
+    // member taken out gets a snapshot of its own (UpdateBattlePeers).
     RemoveSessionMember(slot);
 }
 

@@ -27,6 +27,10 @@ void CGameNetworkCtrl::RefreshPeerAlive(const PeerAddress& address) {
             slot.silenceCounter = 0;
         }
     }
+    const int b = BattlerOfPeer(address);
+    if (b >= 0) {
+        battleSilence[b] = 0;
+    }
 }
 
 void CGameNetworkCtrl::ManageHost() {

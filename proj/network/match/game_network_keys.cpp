@@ -4,6 +4,7 @@
 // holds the frame and is asked for again. A member only ever consumes words
 // it has really received: last frame [b] advances only over frames a message
 // covered, so a lost message is asked for, never read as a zero.
+#include "proj/network/match/battle_notice.h"
 #include "proj/network/match/game_network_ctrl.h"
 #include "proj/network/match/key_run_end.h"
 #include "proj/network/p2p/p2p_buffers.h"
@@ -27,7 +28,10 @@ SGameBattleParam& Keys() {
 void CGameNetworkCtrl::InitKeyData(std::uint8_t delay) {
     SGameBattleParam& k = Keys();
     k.Clear();
-    if (OwnBattler() >= 0) {
+    ResetDeparted();
+    keysArmed = 0;
+    const int own = OwnBattler();
+    if (own >= 0) {
         k.KeyBufferDelay = delay;
         for (std::uint16_t& f : k.lastFrame) {
             f = delay;
@@ -35,15 +39,17 @@ void CGameNetworkCtrl::InitKeyData(std::uint8_t delay) {
     }
     holdFlag = 1;
     keysArmed = kKeysArmed;
-    ResetDeparted();
+    battleOwn = static_cast<std::int8_t>(own);
     ResetKeyCheck();
     battleBattlers = 0;
     for (int b = 0; b < kSessionMembers; ++b) {
         const CGameMemberSlot* slot = GetNetworkDatabase().session.battlerSlots[b];
         battleMemberIds[b] = 0;
+        battlePeers[b] = PeerAddress{};
         if (slot != nullptr && slot->IsConnect()) {
             battleBattlers |= static_cast<std::uint8_t>(1u << b);
             battleMemberIds[b] = slot->memberId;
+            battlePeers[b] = slot->peer;
         }
     }
 }
@@ -66,7 +72,6 @@ std::size_t CGameNetworkCtrl::BuildKeyMessage(int battler, std::uint16_t frame, 
 }
 
 void CGameNetworkCtrl::SendKeyInput(std::uint16_t word) {
-    SGameSessionRecord& s = GetNetworkDatabase().session;
     const int b = OwnBattler();
     if (b < 0) {
         return;
@@ -79,10 +84,8 @@ void CGameNetworkCtrl::SendKeyInput(std::uint16_t word) {
     k.lastFrame[b] = static_cast<std::uint16_t>(k.lastFrame[b] + 1);
     std::uint8_t bytes[kMaxMatchMessage];
     const std::size_t n = BuildKeyMessage(b, k.lastFrame[b], bytes, sizeof bytes);
-    for (const CGameMemberSlot& slot : s.slots) {
-        if (slot.IsConnect() && &slot != s.ownSlot && n != 0) {
-            QueueMessageKind0(bytes, n, slot.peer);
-        }
+    if (n != 0) {
+        SendToPlayPeers(bytes, n);
     }
 }
 
@@ -159,6 +162,9 @@ void CGameNetworkCtrl::UpdateNetworkWait() {
     }
     SGameSessionRecord& s = GetNetworkDatabase().session;
     if (s.ownSlot == nullptr || s.hostSlot == nullptr) {
+        // No words can be asked for or known to be whole: nothing is played.
+        holdFlag = 1;
+        networkWaiting = 1;
         return;
     }
     SGameBattleParam& k = Keys();
@@ -166,15 +172,22 @@ void CGameNetworkCtrl::UpdateNetworkWait() {
     const int own = OwnBattler();
     bool missing = false;
     const bool host = IsHost();
+    int heldOnBattler = -1;
     for (int i = 0; i < kSessionMembers; ++i) {
-        CGameMemberSlot* slot = s.battlerSlots[i];
         // A departed battler is still waited for: its words come from the
-        // host, which alone decides where they end.
+        // host, which alone decides where they end. The others' come from
+        // their own members, wherever the host's snapshots put them.
         const bool departed = IsDeparted(i);
-        if (i == own || (!departed && (slot == nullptr || !slot->IsConnect()))) {
+        const CGameMemberSlot* slot = s.battlerSlots[i];
+        const bool plays = keysArmed != 0 ? (battleBattlers & (1u << i)) != 0
+                                          : slot != nullptr && slot->IsConnect();
+        if (i == own || !plays) {
             keysMissing[i] = 0;
             continue;
         }
+        const PeerAddress& peer = departed         ? s.hostSlot->peer
+                                  : keysArmed != 0 ? battlePeers[i]
+                                                   : slot->peer;
         if (departed && host) {
             // Collected whether or not the host itself still needs the words:
             // another member may.
@@ -203,16 +216,25 @@ void CGameNetworkCtrl::UpdateNetworkWait() {
         if (host && keysMissing[i] >= kKeyWithholdLimit) {
             // However alive its status keeps it, a battler whose words stay
             // missing holds everyone: it departs, and its end is fixed as
-            // for any battler that left.
-            TakeOutOfMatch(s.IndexOf(slot), "keeps back its key words");
-            continue;
+            // for any battler that left. Unless it is held itself by one
+            // that keeps its words from it alone: then that one goes.
+            const int withholder = Withholder(i);
+            if (withholder >= 0) {
+                const CGameMemberSlot* out = s.battlerSlots[withholder];
+                TakeOutOfMatch(out != nullptr ? s.IndexOf(out) : -1, "keeps back its key words");
+                keysMissing[i] = 0;
+                continue;
+            }
+        }
+        if (!departed && i != HostBattler() && heldOnBattler < 0) {
+            heldOnBattler = i;
         }
         if (k.resendCountdown[i] == 0) {
             GameMessage request;
             request.category = GameMessageCategory::kKeyResendRequest;
             request.frame = k.currentFrame;
             request.keyBattler = static_cast<std::uint8_t>(i);
-            Send(request, departed ? s.hostSlot->peer : slot->peer);
+            Send(request, peer);
             k.resendCount = static_cast<std::uint16_t>(k.resendCount + 1);
             k.resendCountdown[i] = k.KeyBufferDelay;
         } else {
@@ -223,6 +245,18 @@ void CGameNetworkCtrl::UpdateNetworkWait() {
         k.waitCount = static_cast<std::uint16_t>(k.waitCount + 1);
         holdFlag = 1;
         networkWaiting = 1;
+        // Held by another member's words: the host hears whom this member
+        // waits for, so that when this member's own words stop reaching it,
+        // it takes out the one that keeps them back, not this one.
+        if (!host && heldOnBattler >= 0 && heldCountdown == 0) {
+            std::uint8_t bytes[kBattleNoticeLength];
+            const BattleNotice notice{kNoticeHeld, k.currentFrame,
+                                      static_cast<std::uint8_t>(heldOnBattler)};
+            if (BuildBattleNotice(notice, bytes, sizeof bytes) != 0) {
+                QueueMessageKind0(bytes, sizeof bytes, s.hostSlot->peer);
+            }
+            heldCountdown = kHeldNoticeInterval;
+        }
         return;
     }
     if (k.KeyBufferDelay >= kMaxKeyDelay) {
@@ -263,8 +297,8 @@ void CGameNetworkCtrl::UpdateNetworkWait() {
 void CGameNetworkCtrl::ReceiveKeyInput(const GameMessage& m, const PeerAddress& from) {
     const int b = m.keyBattler;
     CGameMemberSlot* sender = FindMemberSlotByPeer(from);
-    if (keysArmed != kKeysArmed || sender == nullptr || b == OwnBattler() ||
-        sender == GetNetworkDatabase().session.ownSlot) {
+    if (keysArmed != kKeysArmed || b == OwnBattler() ||
+        (sender != nullptr && sender == GetNetworkDatabase().session.ownSlot)) {
         return;
     }
     const bool departed = IsDeparted(b);
@@ -273,10 +307,10 @@ void CGameNetworkCtrl::ReceiveKeyInput(const GameMessage& m, const PeerAddress& 
     // them from any member while it collects them, and from nobody once
     // their end is fixed.
     if (departed) {
-        if (IsHost() ? departedEnd[b] >= 0 : !FromHost(from)) {
+        if (sender == nullptr || (IsHost() ? departedEnd[b] >= 0 : !FromHost(from))) {
             return;
         }
-    } else if (sender->BattlerNo() != b) {
+    } else if (BattlerOfPeer(from) != b || (battleFrozen & (1u << b)) != 0) {
         return;
     }
     SGameBattleParam& k = Keys();
@@ -285,20 +319,33 @@ void CGameNetworkCtrl::ReceiveKeyInput(const GameMessage& m, const PeerAddress& 
         return;
     }
     // Frames already known keep their words: a late or duplicated message's
-    // word 0 is the sender's placeholder, not that frame's key.
+    // word 0 is the sender's placeholder, not that frame's key. Only the
+    // host's words for a departed battler replace what this member has not
+    // consumed yet: it took them from the battler itself until it let it
+    // go, maybe past the end the host fixed.
+    const bool final = departed && !IsHost();
+    // Word i is frame f - i and word 0 is not yet held by the sender: the
+    // words cover [f - n + 1, f - 1].
+    const std::uint16_t oldest = static_cast<std::uint16_t>(f - m.keyCount + 1);
     for (int i = 0; i < m.keyCount; ++i) {
         const std::uint16_t frame = static_cast<std::uint16_t>(f - i);
-        if (!FrameBefore(frame, k.lastFrame[b])) {
+        if (!FrameBefore(frame, k.lastFrame[b]) ||
+            (final && i > 0 && !FrameBefore(frame, k.currentFrame) &&
+             !FrameBefore(frame, oldest))) {
             k.keyHistory[b].Store(m.keys[i], frame);
         }
     }
-    // Word i is frame f - i and word 0 is not yet held by the sender: the
-    // words cover [f - n + 1, f - 1]. Advancing past a frame they do not
-    // cover would let a placeholder be consumed; a late message never moves
-    // the mark back (the resend answer would then leave a gap for ever).
-    const std::uint16_t oldest = static_cast<std::uint16_t>(f - m.keyCount + 1);
+    // Advancing past a frame the words do not cover would let a
+    // placeholder be consumed; a late message never moves the mark back
+    // (the resend answer would then leave a gap for ever).
     if (FrameBefore(k.lastFrame[b], f) && !FrameBefore(k.lastFrame[b], oldest)) {
+        // A battler's own words tell how far it played, and its digests
+        // must keep up with them.
+        const int advance = FrameDistance(k.lastFrame[b], f);
         k.lastFrame[b] = f;
+        if (!departed && wordsSinceDigest[b] < 0xFFFF - kMaxKeyWords) {
+            wordsSinceDigest[b] = static_cast<std::uint16_t>(wordsSinceDigest[b] + advance);
+        }
     }
     if (departed && IsHost() && m.sub == kLegacyKeyRunWhole) {
         NoteDepartedRunEnd(b, f, *sender);
@@ -335,8 +382,9 @@ void CGameNetworkCtrl::ReceiveKeyRunEnd(const std::uint8_t* message, std::uint16
 void CGameNetworkCtrl::ReceiveKeyResendRequest(const GameMessage& m, const PeerAddress& from) {
     CGameMemberSlot* sender = FindMemberSlotByPeer(from);
     const int b = m.keyBattler;
-    if (keysArmed == 0 || sender == nullptr || !sender->IsConnect() ||
-        sender == GetNetworkDatabase().session.ownSlot) {
+    const bool known =
+        sender != nullptr && sender->IsConnect() && sender != GetNetworkDatabase().session.ownSlot;
+    if (keysArmed == 0 || (!known && !InPlay(BattlerOfPeer(from)))) {
         return;
     }
     // After the end only the last frames: an earlier one is another battle's.
@@ -344,12 +392,21 @@ void CGameNetworkCtrl::ReceiveKeyResendRequest(const GameMessage& m, const PeerA
                                     FrameDistance(m.frame, keysEndFrame) > kEndedAnswerSpan)) {
         return;
     }
-    // Words of a departed battler: a member hands the host what it holds;
-    // the host serves them to anyone once their end is fixed, also after its
-    // own battle ended (a member still finishing needs the last ones).
-    const bool departed = LeftBattle(b);
-    if (departed ? (IsHost() ? departedEnd[b] < 0 : !FromHost(from)) : b != OwnBattler()) {
+    // Words of another battler: a member hands the host what it holds
+    // when asked (the host collects a departed battler's words; the member
+    // need not have let that battler go itself); the host serves a departed
+    // battler's to anyone once their end is fixed, also after its own
+    // battle ended (a member still finishing needs the last ones).
+    const bool other = b != OwnBattler();
+    if (other && (IsHost() ? !LeftBattle(b) || departedEnd[b] < 0
+                           : !FromHost(from) || (battleBattlers & (1u << b)) == 0)) {
         return;
+    }
+    // What this member hands the host is all it plays of that battler until
+    // it lets it go: the host fixes the end from it, and a word that came
+    // later could be played here alone.
+    if (other && !IsHost()) {
+        battleFrozen |= static_cast<std::uint8_t>(1u << b);
     }
     const std::uint16_t last = Keys().lastFrame[b];
     // Seven words from R + 6 down include R itself.
@@ -361,9 +418,9 @@ void CGameNetworkCtrl::ReceiveKeyResendRequest(const GameMessage& m, const PeerA
     if (n != 0) {
         QueueMessageKind0(bytes, n, from);
     }
-    // Handing the host a departed battler's words: the run that reaches
-    // this member's own last frame is all it holds, and it says so.
-    if (n != 0 && departed && !IsHost() && f == last) {
+    // Handing the host another battler's words: the run that reaches this
+    // member's own last frame is all it holds, and it says so.
+    if (n != 0 && other && !IsHost() && f == last) {
         std::uint8_t end[kKeyRunEndLength];
         const KeyRunEnd runEnd{f, static_cast<std::uint8_t>(b)};
         if (BuildKeyRunEnd(runEnd, end, sizeof end) != 0) {

@@ -185,6 +185,17 @@ void KeyDigestCheck::Receive(int slot, const KeyDigestWindow& reported) {
     }
 }
 
+void KeyDigestCheck::NoteSilent(int slot, std::uint16_t frame, std::uint8_t battlers) {
+    if (difference_.found) {
+        return;
+    }
+    difference_.found = true;
+    difference_.frame = frame;
+    difference_.battlers = battlers;
+    difference_.slot = slot;
+    difference_.silent = true;
+}
+
 bool KeyDigestCheck::NewestComparedBy(int slot) const {
     return newest_ >= 0 && slot >= 0 && slot < kSessionMembers &&
            (own_[newest_].comparedWhole & (1u << slot)) != 0;

@@ -3,7 +3,8 @@
 // report with its own over the frames both consumed (a reported frame it
 // has not consumed yet keeps the report waiting). The first difference it
 // finds is kept. Its own battler is never compared: another member that
-// took it out of the match plays its words as the host fixed them.
+// took it out of the match plays its words as the host fixed them. Members
+// are told apart by an index 0 to 3 (the controller uses their battlers).
 // Bookkeeping only: the match controller sends and receives.
 #pragma once
 
@@ -25,6 +26,7 @@ public:
         std::uint16_t frame = 0;    // first frame of the window that differs
         std::uint8_t battlers = 0;  // bit b: battler b's words differ
         int slot = -1;              // the member whose report differs
+        bool silent = false;        // that member reported nothing
     };
 
     // A new battle: nothing kept, nothing found.
@@ -44,6 +46,9 @@ public:
     int Latest(KeyDigestWindow* out, int max) const;
     // A window the member in `slot` reports.
     void Receive(int slot, const KeyDigestWindow& reported);
+    // The member in `slot` played on without reporting from `frame` on: a
+    // difference in its battlers' words unless one was found already.
+    void NoteSilent(int slot, std::uint16_t frame, std::uint8_t battlers);
     // Whether this member has consumed any frame.
     bool HasWindow() const { return newest_ >= 0; }
     // Whether the member in `slot` reported the newest window over exactly

@@ -335,7 +335,9 @@ TEST_F(NetworkCtrlTest, AnAnswerForADepartedBattlerSaysWhetherItIsTheWholeStore)
     ctrl.ManagementNetwork();
     ASSERT_EQ(KeyState().lastFrame[2], 15);
     RemoveSessionMember(2);  // the host's table says battler 2 left
-    ASSERT_TRUE(ctrl.IsDeparted(2));
+    // Battler 2 has not said so itself, nor gone silent: this member plays
+    // on with it, but hands the host what it holds when asked.
+    ASSERT_FALSE(ctrl.IsDeparted(2));
     Outgoing();
     struct Row {
         std::uint16_t asked;

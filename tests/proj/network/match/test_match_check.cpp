@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
+#include <string>
 #include <vector>
 
 #include "proj/network/match/key_digest.h"
@@ -18,6 +18,7 @@
 namespace {
 
 using match_test::Faults;
+using match_test::FirstSplit;
 using match_test::LastConsumed;
 using match_test::MatchHarness;
 using Sample::CGameNetworkCtrl;
@@ -32,30 +33,17 @@ Faults Lossy() {
     return f;
 }
 
-// The first frame two of `members` consumed different words for, and the
-// harness frame in which the first of those two consumed it; {-1, -1} when
-// they never differ.
-std::pair<int, int> FirstSplit(MatchHarness& h, const std::vector<int>& members) {
-    int frame = INT_MAX;
-    int at = -1;
-    for (int a : members) {
-        for (int b : members) {
-            for (const auto& [f, words] : h.member(a).consumed) {
-                auto other = h.member(b).consumed.find(f);
-                if (other == h.member(b).consumed.end() || other->second == words) {
-                    continue;
-                }
-                const int when =
-                    std::min(h.member(a).consumedAt.at(f), h.member(b).consumedAt.at(f));
-                if (f < frame || (f == frame && when < at)) {
-                    frame = f;
-                    at = when;
-                }
-                break;
-            }
-        }
+// Where each member got to: its last frame, when it was told of a
+// difference and when it declared its match over.
+std::string Progress(MatchHarness& h) {
+    std::string out;
+    for (int i = 0; i < h.size(); ++i) {
+        out += "member " + std::to_string(i) + ": last frame " +
+               std::to_string(LastConsumed(h, i)) + ", told at " +
+               std::to_string(h.member(i).differReportedAt) + ", over at " +
+               std::to_string(h.member(i).overAt) + "\n";
     }
-    return frame == INT_MAX ? std::make_pair(-1, -1) : std::make_pair(frame, at);
+    return out;
 }
 
 Faults Heavy() {
@@ -108,7 +96,7 @@ TEST(MatchCheck, EveryOtherMemberFindsAMemberSendingDifferentWordsToDifferentMem
                                    [&](int i) { return h.member(i).differReportedAt >= 0; });
             },
             1000))
-            << h.DifferenceReports();
+            << h.DifferenceReports() << Progress(h);
         const std::pair<int, int> first = FirstSplit(h, honest);
         const int split = first.first;
         const int splitAt = first.second;
@@ -124,7 +112,12 @@ TEST(MatchCheck, EveryOtherMemberFindsAMemberSendingDifferentWordsToDifferentMem
                 const auto& d = ctrl.KeyDifference();
                 EXPECT_EQ(d.battlers, 1u << c.cheat) << "the cheat's battler is named";
                 EXPECT_LE(d.frame, split);
-                EXPECT_GT(d.frame + Sample::kDigestWindowFrames, split);
+                // A silent cheat may be found by its silence first: then the
+                // frame named is the first window whose report did not come,
+                // and over lossy links the last reports before the silence
+                // may be lost too.
+                const int span = d.silent ? 3 : 1;
+                EXPECT_GT(d.frame + span * Sample::kDigestWindowFrames, split);
             });
         }
         // The match is over for each of them: it plays no further frame
@@ -204,10 +197,15 @@ TEST(MatchCheck, ADifferenceInTheLastFramesIsFoundBeforeTheMatchIsOver) {
                 return true;
             },
             3000))
-            << h.DifferenceReports();
+            << h.DifferenceReports() << Progress(h);
         for (int i = 0; i < c.members; ++i) {
             SCOPED_TRACE(testing::Message() << "member " << i);
-            EXPECT_EQ(LastConsumed(h, i), kEnd - 1);
+            // One told while it still played its last window ends there.
+            if (c.cheat < 0 || h.member(i).differReportedAt < 0) {
+                EXPECT_EQ(LastConsumed(h, i), kEnd - 1);
+            } else {
+                EXPECT_GE(LastConsumed(h, i), kEnd - 8);
+            }
             if (c.cheat < 0) {
                 EXPECT_EQ(h.member(i).differReportedAt, -1);
                 EXPECT_LT(h.member(i).overAt - h.member(i).consumedAt.at(kEnd - 1),

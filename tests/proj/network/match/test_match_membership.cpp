@@ -126,8 +126,9 @@ TEST(MatchMembership, ABattlerLeavingMidBattleEndsItsWordsAtTheSameFrameForEvery
     }
 }
 
-// Three members, battler 2 leaves at about frame 120 and the host fixes its
-// end; returns that end.
+// Three members, battler 2's program ends at about frame 120 without a
+// word; the host fixes its end, and member 1 lets it go once it has been
+// silent as long as a lost host; returns that end.
 int LeaveAndFixEnd(MatchHarness& h) {
     h.StartBattle(3);
     h.Frames(120);
@@ -137,6 +138,10 @@ int LeaveAndFixEnd(MatchHarness& h) {
     EXPECT_TRUE(h.RunUntil(
         [&] { return h.With(0, [](CGameNetworkCtrl& c) { return c.DepartedEnd(2); }) >= 0; }, 600))
         << "the host fixed the departed battler's end";
+    EXPECT_TRUE(
+        h.RunUntil([&] { return h.With(1, [](CGameNetworkCtrl& c) { return c.IsDeparted(2); }); },
+                   CGameNetworkCtrl::kHostSilenceLimit))
+        << "member 1 let the silent battler go";
     return h.With(0, [](CGameNetworkCtrl& c) { return c.DepartedEnd(2); });
 }
 
@@ -381,42 +386,75 @@ TEST(MatchMembership, AHostWhosePresenceLapsedStepsDownWhenAMemberTakesOver) {
     }
 }
 
-// A host whose presence lapsed is replaced and leaves its room within the
-// step that tells it (the lobby server completes the leave on its next
-// poll). Its scripts are told all the same, and from then on it consumes no
-// frame and sends no word, however long they go on calling the key
-// exchange; the others play on under the new host.
-TEST(MatchMembership, AReplacedHostIsToldAndPlaysNoFurtherFrame) {
+// A host whose presence lapsed is replaced and leaves its room, within the
+// step that tells it or some frames later. Its scripts are told on every
+// frame until its session is cleared, and on none after, through a room
+// search too; from then on it consumes no frame and sends no word, however
+// long they go on calling the key exchange; the others play on under the
+// new host.
+TEST(MatchMembership, AReplacedHostIsToldUntilItsSessionEndsAndPlaysNoFurtherFrame) {
     const std::uint64_t seed = qz_test::TestSeed("replaced host");
     for (int n : {2, 3}) {
-        SCOPED_TRACE(testing::Message() << n << " members, seed " << seed);
-        MatchHarness h(n, seed + n, Lossy());
-        h.StartBattle(3);
-        h.Frames(100);
-        h.member(0).playsOnAfterHostLost = true;
-        h.StallDirectory(0, true);
-        const int presenceFrames = static_cast<int>(h.member(0).server.presenceTtlMs * 60 / 1000);
-        ASSERT_TRUE(h.RunUntil(
-            [&] {
-                return h.With(0, [](CGameNetworkCtrl& c) { return c.server->OwnPresenceLapsed(); });
-            },
-            presenceFrames + 60));
-        h.HandOverHost(1);
-        h.LobbyRemoves(1, 0);  // the lapsed presence left the lobby
-        ASSERT_TRUE(h.RunUntil([&] { return h.member(0).hostLostAt >= 0; }, 200))
-            << "the replaced host's scripts never saw the host lost";
-        EXPECT_GE(h.member(0).server.disconnectOrders, 1) << "it left the room";
-        EXPECT_FALSE(ActsAsHost(h, 0));
-        const int stoppedAt = LastConsumed(h, 0);
-        const std::size_t consumed = h.member(0).consumed.size();
-        const int othersFrom = LastConsumed(h, 1);
-        for (int frame = 0; frame < 240; ++frame) {
-            h.Frame();
-            ASSERT_TRUE(HostLost(h, 0)) << "told on every frame after, frame " << frame;
+        for (int leaveAfter : {0, 30}) {
+            SCOPED_TRACE(testing::Message() << n << " members, the leave takes " << leaveAfter
+                                            << " polls, seed " << seed);
+            MatchHarness h(n, seed + n, Lossy());
+            h.StartBattle(3);
+            h.Frames(100);
+            h.member(0).playsOnAfterHostLost = true;
+            h.member(0).server.leaveAfter = leaveAfter;
+            h.StallDirectory(0, true);
+            const int presenceFrames =
+                static_cast<int>(h.member(0).server.presenceTtlMs * 60 / 1000);
+            ASSERT_TRUE(h.RunUntil(
+                [&] {
+                    return h.With(
+                        0, [](CGameNetworkCtrl& c) { return c.server->OwnPresenceLapsed(); });
+                },
+                presenceFrames + 60));
+            h.HandOverHost(1);
+            h.LobbyRemoves(1, 0);  // the lapsed presence left the lobby
+            ASSERT_TRUE(h.RunUntil([&] { return h.member(0).hostLostAt >= 0; }, 200))
+                << "the replaced host's scripts never saw the host lost";
+            EXPECT_GE(h.member(0).server.disconnectOrders, 1) << "it left the room";
+            EXPECT_FALSE(ActsAsHost(h, 0));
+            const int stoppedAt = LastConsumed(h, 0);
+            const std::size_t consumed = h.member(0).consumed.size();
+            const int othersFrom = LastConsumed(h, 1);
+            auto inSession = [&] {
+                return h.With(0, [](CGameNetworkCtrl&) {
+                    return GetNetworkDatabase().session.state != Sample::SGameSessionRecord::kNone;
+                });
+            };
+            int toldWhileIn = 0;
+            int clearedAt = -1;
+            bool searched = false;
+            for (int frame = 0; frame < 240; ++frame) {
+                if (frame == 60) {
+                    h.member(0).server.searchPolls = 20;  // the scripts search for a room
+                }
+                // The step that clears the session still tells.
+                const bool wasIn = inSession();
+                h.Frame();
+                searched = searched || h.With(0, [](CGameNetworkCtrl& c) {
+                    return (c.resultLow & Sample::NetResult::kSearchSucceeded) != 0;
+                });
+                if (wasIn) {
+                    ASSERT_TRUE(HostLost(h, 0)) << "told while in its session, frame " << frame;
+                    ++toldWhileIn;
+                } else {
+                    clearedAt = clearedAt < 0 ? frame : clearedAt;
+                    ASSERT_FALSE(inSession()) << "in a room again";
+                    ASSERT_FALSE(HostLost(h, 0)) << "told after its session ended, frame " << frame;
+                }
+            }
+            EXPECT_GE(clearedAt, 0) << "the session was cleared";
+            EXPECT_TRUE(searched) << "the search ended";
+            EXPECT_GE(toldWhileIn, leaveAfter - 2) << "told on the frames of its leave";
+            EXPECT_EQ(stoppedAt, LastConsumed(h, 0)) << "the replaced host played on";
+            EXPECT_EQ(consumed, h.member(0).consumed.size());
+            EXPECT_GT(LastConsumed(h, 1), othersFrom + 100) << "the new host's match went on";
         }
-        EXPECT_EQ(stoppedAt, LastConsumed(h, 0)) << "the replaced host played on";
-        EXPECT_EQ(consumed, h.member(0).consumed.size());
-        EXPECT_GT(LastConsumed(h, 1), othersFrom + 100) << "the new host's match went on";
     }
 }
 
@@ -475,6 +513,51 @@ TEST(MatchMembership, AMemberThatWithholdsItsKeyWordsDepartsAtTheSameFrameForEve
                     << "member " << i;
                 EXPECT_EQ(0, h.member(i).server.disconnectOrders) << "member " << i << " stayed";
             }
+        }
+    }
+}
+
+// A member sends its key words to the host (and the others) but not to one
+// member, and ignores that member's requests for them. That member is held,
+// so its own words stop reaching the host; it tells the host whom it waits
+// for, and the host takes out the withholder, not the member it holds. The
+// others play on to frame 600 with the same presses.
+TEST(MatchMembership, AMemberThatWithholdsItsWordsFromOneMemberIsTheOneTakenOut) {
+    const std::uint64_t seed = qz_test::TestSeed("withholding from one");
+    struct Row {
+        int members;
+        int withholder;
+        int held;  // the member it keeps its words from
+    };
+    for (const Row& c : {Row{3, 2, 1}, Row{3, 1, 2}, Row{4, 3, 1}, Row{4, 1, 2}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.members << " members, member " << c.withholder
+                     << " withholds from member " << c.held << ", seed " << seed);
+        MatchHarness h(c.members, seed + c.members + c.withholder, Lossy());
+        h.StartBattle(3);
+        std::vector<int> survivors;
+        for (int i = 0; i < c.members; ++i) {
+            h.member(i).endAt = 600;
+            if (i != c.withholder) {
+                survivors.push_back(i);
+            }
+        }
+        h.Frames(100);
+        h.member(c.withholder).withholdKeysFrom = static_cast<std::uint8_t>(1u << c.held);
+        ASSERT_TRUE(h.RunUntil([&] { return h.member(0).server.removeOrders > 0; }, 3000));
+        EXPECT_EQ(c.withholder, h.member(0).server.lastRemoved)
+            << "the host took out the withholder";
+        ASSERT_TRUE(h.RunUntil([&] { return AllReach(h, survivors, 599); }, 3000))
+            << "member 0 at " << LastConsumed(h, 0) << ", member " << c.held << " at "
+            << LastConsumed(h, c.held);
+        EXPECT_EQ(1, h.member(0).server.removeOrders) << "nobody else was taken out";
+        const int end =
+            h.With(0, [&](CGameNetworkCtrl& ctrl) { return ctrl.DepartedEnd(c.withholder); });
+        ASSERT_GE(end, 0);
+        ExpectSameWords(h, survivors, c.members, c.withholder, end);
+        for (int i : survivors) {
+            EXPECT_EQ(-1, h.member(i).hostLostAt) << "member " << i;
+            EXPECT_EQ(0, h.member(i).server.disconnectOrders) << "member " << i << " stayed";
         }
     }
 }
