@@ -43,7 +43,9 @@
 #include "tests/platform/online/redis/control_answers.h"
 #include "tests/platform/online/redis/redis_fixture.h"
 #include "tests/proj/demo_online/demo_online_require.h"
+#include "tests/proj/demo_online/hand_player.h"
 #include "tests/support/demo_match_log.h"
+#include "tests/support/demo_online_player.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/script_log_watch.h"
@@ -54,9 +56,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace po = platform::online;
 
-std::string PlayerPassword(int account) {
-    return "player-password-" + std::to_string(account);
-}
+using qz_test::PlayerPassword;
 
 // What an administrator does on a new (or restarted, empty) directory: the
 // function library and one user per player.
@@ -72,45 +72,19 @@ bool PrepareForPlayers(const redis_test::RedisServer& redis) {
     return true;
 }
 
-struct Instance {
-    qz_test::TempDir runtime;  // each instance holds its own single-instance lock
-    qz_test::TempDir work;
-    qz_test::ChildProcess game;
-    qz_test::ScriptLogWatch watch{game, work.path()};
-
-    // Logs in as the player user of `account`, whose password the test gave
-    // it when it added the user. A guest searches on until it finds the
-    // room, however slowly a loaded machine's host answers.
+// A demo logged in as the player user of `account` under `name`; it plays
+// on its own only with `autoplay`.
+struct Instance : qz_test::DemoOnlinePlayer {
     bool Start(const redis_test::RedisServer& redis, int account, const std::string& name,
                bool autoplay = false, bool guest = false) {
-        qz_test::CopyDemoDataTree(work.path());
-        return game.Start({qz_test::ProgramPath()},
-                          {{"XDG_RUNTIME_DIR", runtime.path()},
-                           {"QZ_DEMO_AUTOPLAY", autoplay ? "1" : "0"},
-                           {"QZ_DEMO_SEARCHES", guest ? "0" : "5"},
-                           {"SDL_AUDIODRIVER", "dummy"},
-                           {"QZ_NO_MESSAGE_BOX", "1"},
-                           {"QZ_QUIT_AFTER_FRAMES", std::to_string(qz_test::kEndedByTestFrames)},
-                           {"QZ_ONLINE_DIRECTORY", redis.address()},
-                           {"QZ_ONLINE_DIRECTORY_USER",
-                            platform::online::kPlayerUserPrefix + std::to_string(account)},
-                           {"QZ_ONLINE_DIRECTORY_PASSWORD", PlayerPassword(account)},
-                           {"QZ_ONLINE_ACCOUNT", std::to_string(account)},
-                           {"QZ_ONLINE_NAME", name},
-                           {"QZ_ONLINE_BIND", "127.0.0.1"}},
-                          work.path());
+        return DemoOnlinePlayer::Start(
+            redis.address(), qz_test::PlayerUserLogin(account), guest,
+            {{"QZ_DEMO_AUTOPLAY", autoplay ? "1" : "0"}, {"QZ_ONLINE_NAME", name}});
     }
-    std::string Log() { return qz_test::ReadScriptLog(work.path()); }
 };
 
 // The waits last while the program's log grows (it writes a line every
 // second) and end when the program does.
-bool WaitForOutput(Instance& i, const std::string& line) {
-    return i.watch.WaitUntil(
-        [&](const std::string&) { return i.game.Stdout().find(line) != std::string::npos; },
-        "\"" + line + "\" on its standard output");
-}
-
 bool WaitForLine(Instance& i, const std::string& line, int stallMs = qz_test::kEffectWaitMs) {
     return i.watch.WaitForAnywhere(line, stallMs);
 }
@@ -156,14 +130,14 @@ TEST(DemoOnline, OneInstanceHostsAndTheOtherJoinsAndBothFinishTheMatch) {
     // restarted Redis without persistence is); then a third instance comes
     // looking while the room is still locked.
     redis.Stop();
-    const bool lost = WaitForOutput(host, "unreachable");
+    const bool lost = host.WaitForOutput("unreachable");
     const bool midMatch = host.Log().find("online: match over") == std::string::npos;
     ASSERT_TRUE(redis.Start());
     // Until the administrator has prepared it again, the players' logins are
     // refused: an outage like the one before.
     ASSERT_TRUE(PrepareForPlayers(redis));
-    const bool back = WaitForOutput(host, "is back");
-    const bool recreated = WaitForOutput(host, "re-created in the lobby directory");
+    const bool back = host.WaitForOutput("is back");
+    const bool recreated = host.WaitForOutput("re-created in the lobby directory");
     Instance third;
     ASSERT_TRUE(third.Start(redis, 2103, "Carol"));
     // The third signs in and finishes a search while the room is locked
@@ -250,47 +224,9 @@ struct Match {
     }
 };
 
-// Player 2103 with a program of its own making: its own directory user and
-// presence, and requests to the host signed as its program's would be.
-struct Outsider {
-    const std::uint64_t id = po::individual_id(2103);
-    const po::KeyPair keys = po::new_key_pair();
-    po::UdpLink socket;
-    std::unique_ptr<po::Directory> directory;
-    std::uint64_t to = 0;
-    po::Registration host;
-    po::DatagramKey tx{};
-    std::uint32_t sequence = 1;
-
-    bool Start(const redis_test::RedisServer& redis, std::uint64_t hostId) {
-        std::string error;
-        if (!socket.open(po::Endpoint{0x7f000001, 0}, &error)) {
-            return false;
-        }
-        directory = redis.Client("player-2103", PlayerPassword(2103));
-        const auto found = directory->lookup(hostId);
-        po::PairKeys pair;
-        if (!found ||
-            directory->register_presence(id, socket.local(), 77, keys.public_key, "Mallory",
-                                         60000) != po::Directory::PresenceResult::registered ||
-            !po::derive_pair_keys(id, keys, hostId, found->key, &pair)) {
-            return false;
-        }
-        to = hostId;
-        host = *found;
-        tx = pair.tx;
-        return true;
-    }
-    void Send(po::ControlKind kind, std::uint64_t lobby) {
-        const auto message = po::encode_control({kind, lobby, 0});
-        std::uint8_t datagram[po::kMaxDatagramSize];
-        const std::size_t n =
-            po::encode_datagram({id, 77, sequence++, true}, {to, host.epoch}, tx, message.data(),
-                                std::uint32_t(message.size()), datagram, sizeof datagram);
-        socket.send(host.endpoint, datagram, n);
-    }
-    // The host's answers so far.
-    std::vector<po::ControlMessage> Answers() { return redis_test::ControlAnswers(socket); }
+// Player 2103 with a program of its own making.
+struct Outsider : demo_online_test::HandPlayer {
+    Outsider() : HandPlayer(2103) {}
 };
 
 // Alice and Bob play their match while player 2103, with a user and a
@@ -363,7 +299,7 @@ TEST_F(DemoOnlineOutsider, APlayerOutsideTheMatchIsRefusedAndItsLookAlikeRoomIsN
         [&](const std::string&) {
             if (std::chrono::steady_clock::now() - last >= std::chrono::milliseconds(500)) {
                 last = std::chrono::steady_clock::now();
-                mallory.Send(po::ControlKind::join, m.lobby);
+                mallory.Request(po::ControlKind::join, m.lobby);
             }
             for (const po::ControlMessage& a : mallory.Answers()) {
                 answers.push_back(a);
@@ -396,9 +332,9 @@ TEST_F(DemoOnlineOutsider, APlayerOutsideTheMatchIsRefusedAndItsLookAlikeRoomIsN
     ASSERT_TRUE(mallory.directory->write_room(claim, 60000));
     const bool midMatch = m.host.Log().find("online: match over") == std::string::npos;
     m.redis.Pause(true);
-    const bool lost = WaitForOutput(m.host, "unreachable");
+    const bool lost = m.host.WaitForOutput("unreachable");
     m.redis.Pause(false);
-    const bool back = WaitForOutput(m.host, "is back");
+    const bool back = m.host.WaitForOutput("is back");
     EXPECT_TRUE(midMatch) << m.host.Log();
     EXPECT_TRUE(lost) << m.host.game.Stdout();
     EXPECT_TRUE(back) << m.host.game.Stdout();
@@ -418,7 +354,8 @@ TEST_F(DemoOnlineOutsider, AFloodOfJoinAndLeaveRequestsAtTheHostChangesNothingOf
     while (sent < kRequests &&
            std::chrono::steady_clock::now() - start < std::chrono::seconds(kSeconds)) {
         for (int k = 0; k < kBurst; ++k, ++sent) {
-            mallory.Send(sent % 2 == 0 ? po::ControlKind::join : po::ControlKind::leave, m.lobby);
+            mallory.Request(sent % 2 == 0 ? po::ControlKind::join : po::ControlKind::leave,
+                            m.lobby);
         }
         mallory.Answers();  // its receive buffer stays empty
         if (sent % 20000 == 0) {
@@ -454,7 +391,7 @@ TEST(DemoOnline, AJoinThatGaveUpWhileTheHostWasStoppedLeavesNoMemberBehind) {
     // program does, then gives up (and its withdrawal is lost).
     ::kill(host.game.Pid(), SIGSTOP);
     for (int i = 0; i < 8; ++i) {
-        joiner.Send(po::ControlKind::join, room.lobby);
+        joiner.Request(po::ControlKind::join, room.lobby);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     ::kill(host.game.Pid(), SIGCONT);

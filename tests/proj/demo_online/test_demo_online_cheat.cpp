@@ -25,6 +25,8 @@
 
 #include "tests/platform/online/redis/redis_fixture.h"
 #include "tests/proj/demo_online/demo_online_require.h"
+#include "tests/support/demo_match_log.h"
+#include "tests/support/demo_online_player.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/script_log_watch.h"
@@ -32,7 +34,7 @@
 namespace {
 
 constexpr int kFirstAccount = 3101;
-constexpr int kMatchEnd = 600;
+constexpr int kMatchEnd = qz_test::kDemoMatchEnd;
 // How late an honest member may be told that its game split from another's.
 constexpr int kToldWithin = 120;
 // How many program frames after the others' whole match a member's match
@@ -40,41 +42,24 @@ constexpr int kToldWithin = 120;
 // over, a match waits at most 601 for the others' last windows).
 constexpr int kEndAfterOthers = 2 * 601;
 
-const std::regex kMatchOver("online: match over at frame ([0-9]+)\n");
-const std::regex kPressLine("online: battler ([0-3]) pressed [0-9]+ at frame ([0-9]+)");
+const std::regex& kMatchOver = qz_test::kDemoMatchOver;
+const std::regex& kPressLine = qz_test::kDemoPressLine;
 const std::regex kProgramFrame("SQUpdate frame ([0-9]+)\n");
 
 std::string Account(int player) {
     return std::to_string(kFirstAccount + player);
 }
 
-struct Player {
-    qz_test::TempDir runtime;
-    qz_test::TempDir work;
-    qz_test::ChildProcess game;
-    qz_test::ScriptLogWatch watch{game, work.path()};
-
-    // A guest searches until it finds the room; the first player opens it.
+// An autoplaying demo of a three-player match, logged in as the server's
+// default user, running `program`.
+struct Player : qz_test::DemoOnlinePlayer {
     bool Start(const redis_test::RedisServer& redis, int player, const std::string& program,
-               const std::map<std::string, std::string>& cheat) {
-        qz_test::CopyDemoDataTree(work.path());
-        std::map<std::string, std::string> env = {
-            {"XDG_RUNTIME_DIR", runtime.path()},
-            {"SDL_AUDIODRIVER", "dummy"},
-            {"QZ_NO_MESSAGE_BOX", "1"},
-            {"QZ_QUIT_AFTER_FRAMES", std::to_string(qz_test::kEndedByTestFrames)},
-            {"QZ_DEMO_PLAYERS", "3"},
-            {"QZ_DEMO_AUTOPLAY", "1"},
-            {"QZ_DEMO_SEARCHES", player > 0 ? "0" : "5"},
-            {"QZ_ONLINE_DIRECTORY", redis.address()},
-            {"QZ_ONLINE_DIRECTORY_PASSWORD", redis_test::RedisServer::kPassword},
-            {"QZ_ONLINE_ACCOUNT", Account(player)},
-            {"QZ_ONLINE_NAME", "P" + Account(player)},
-            {"QZ_ONLINE_BIND", "127.0.0.1"}};
-        env.insert(cheat.begin(), cheat.end());
-        return game.Start({program}, env, work.path());
+               std::map<std::string, std::string> cheat) {
+        cheat["QZ_DEMO_PLAYERS"] = "3";
+        return DemoOnlinePlayer::Start(
+            redis.address(), {kFirstAccount + player, "", redis_test::RedisServer::kPassword},
+            player > 0, cheat, program);
     }
-    std::string Log() { return qz_test::ReadScriptLog(work.path()); }
     bool WaitFor(const std::regex& want, const std::string& what,
                  int stallMs = qz_test::kEffectWaitMs) {
         return watch.WaitUntil([&](const std::string& log) { return std::regex_search(log, want); },
@@ -82,10 +67,8 @@ struct Player {
     }
 };
 
-int MatchOverFrame(const std::string& log) {
-    std::smatch m;
-    return std::regex_search(log, m, kMatchOver) ? std::stoi(m[1].str()) : -1;
-}
+using qz_test::MatchOverFrame;
+using qz_test::Presses;
 
 // Told that its game is not the others' (or that its host is gone).
 bool Told(const std::string& log) {
@@ -99,17 +82,6 @@ std::set<std::pair<int, std::string>> PressesByFrame(const std::string& log) {
     for (auto it = std::sregex_iterator(log.begin(), log.end(), kPressLine);
          it != std::sregex_iterator(); ++it) {
         out.insert({std::stoi((*it)[2].str()), it->str()});
-    }
-    return out;
-}
-
-// The press lines before game frame `before`.
-std::set<std::string> Presses(const std::string& log, int before) {
-    std::set<std::string> out;
-    for (const auto& [frame, line] : PressesByFrame(log)) {
-        if (frame < before) {
-            out.insert(line);
-        }
     }
     return out;
 }

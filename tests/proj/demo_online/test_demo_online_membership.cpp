@@ -29,6 +29,9 @@
 #include "tests/platform/online/redis/control_answers.h"
 #include "tests/platform/online/redis/redis_fixture.h"
 #include "tests/proj/demo_online/demo_online_require.h"
+#include "tests/proj/demo_online/hand_player.h"
+#include "tests/support/demo_match_log.h"
+#include "tests/support/demo_online_player.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/script_log_watch.h"
@@ -37,111 +40,21 @@ namespace {
 
 namespace po = platform::online;
 
-std::string PlayerPassword(int account) {
-    return "player-password-" + std::to_string(account);
-}
+using qz_test::PlayerPassword;
 
-// One autoplaying demo logged in as the player user of `account`; a guest
-// searches until it finds the room, however slowly a loaded host answers.
-struct Player {
-    qz_test::TempDir runtime;
-    qz_test::TempDir work;
-    qz_test::ChildProcess game;
-    qz_test::ScriptLogWatch watch{game, work.path()};
-
+// An autoplaying demo logged in as the player user of its account.
+struct Player : qz_test::DemoOnlinePlayer {
     bool Start(const redis_test::RedisServer& redis, int account, bool guest) {
-        qz_test::CopyDemoDataTree(work.path());
-        return game.Start(
-            {qz_test::ProgramPath()},
-            {{"XDG_RUNTIME_DIR", runtime.path()},
-             {"SDL_AUDIODRIVER", "dummy"},
-             {"QZ_NO_MESSAGE_BOX", "1"},
-             {"QZ_QUIT_AFTER_FRAMES", std::to_string(qz_test::kEndedByTestFrames)},
-             {"QZ_DEMO_AUTOPLAY", "1"},
-             {"QZ_DEMO_SEARCHES", guest ? "0" : "5"},
-             {"QZ_ONLINE_DIRECTORY", redis.address()},
-             {"QZ_ONLINE_DIRECTORY_USER", po::kPlayerUserPrefix + std::to_string(account)},
-             {"QZ_ONLINE_DIRECTORY_PASSWORD", PlayerPassword(account)},
-             {"QZ_ONLINE_ACCOUNT", std::to_string(account)},
-             {"QZ_ONLINE_NAME", "P" + std::to_string(account)},
-             {"QZ_ONLINE_BIND", "127.0.0.1"}},
-            work.path());
-    }
-    std::string Log() { return qz_test::ReadScriptLog(work.path()); }
-    std::string Shown() { return watch.GaveUp() + "\n" + Log() + "stdout:\n" + game.Stdout(); }
-    void EndCleanly() {
-        game.Terminate();
-        const auto status = game.Wait(60000);
-        ASSERT_TRUE(status.has_value()) << "the run did not end on SIGTERM";
-        EXPECT_EQ(0, *status) << game.Stderr();
+        return DemoOnlinePlayer::Start(redis.address(), qz_test::PlayerUserLogin(account), guest);
     }
 };
 
-std::set<std::string> Presses(const std::string& log) {
-    std::set<std::string> out;
-    const std::regex line("online: battler [0-3] pressed [0-9]+ at frame [0-9]+");
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator();
-         ++it) {
-        out.insert(it->str());
-    }
-    return out;
-}
+using qz_test::MatchOverFrame;
+using qz_test::Presses;
 
-int MatchEnd(const std::string& log) {
-    std::smatch m;
-    return std::regex_search(log, m, std::regex("online: match over at frame ([0-9]+)\n"))
-               ? std::stoi(m[1].str())
-               : -1;
-}
-
-// Player 2303 with a program of its own making: its own directory user and
-// presence, and datagrams to the host coded under their pair key.
-struct HandPlayer {
-    const std::uint64_t id = po::individual_id(2303);
-    const po::KeyPair keys = po::new_key_pair();
-    po::UdpLink socket;
-    std::unique_ptr<po::Directory> directory;
-    std::uint64_t to = 0;
-    po::Registration host;
-    po::DatagramKey tx{};
-    std::uint32_t sequence = 1;
-
-    ::testing::AssertionResult Start(const redis_test::RedisServer& redis, std::uint64_t hostId) {
-        std::string error;
-        if (!socket.open(po::Endpoint{0x7f000001, 0}, &error)) {
-            return ::testing::AssertionFailure() << error;
-        }
-        directory = redis.Client("player-2303", PlayerPassword(2303));
-        const auto found = directory->lookup(hostId);
-        po::PairKeys pair;
-        if (!found ||
-            directory->register_presence(id, socket.local(), 77, keys.public_key, "Mallory",
-                                         60000) != po::Directory::PresenceResult::registered ||
-            !po::derive_pair_keys(id, keys, hostId, found->key, &pair)) {
-            return ::testing::AssertionFailure() << "no presence, or no pair key with the host";
-        }
-        to = hostId;
-        host = *found;
-        tx = pair.tx;
-        return ::testing::AssertionSuccess();
-    }
-    // Writes its presence naming `rooms` as the ones it is in.
-    bool Name(const std::vector<std::uint64_t>& rooms) {
-        return directory->register_presence(id, socket.local(), 77, keys.public_key, "Mallory",
-                                            60000, nullptr, nullptr,
-                                            &rooms) == po::Directory::PresenceResult::registered;
-    }
-    void Send(const void* payload, std::size_t size, bool control) {
-        std::uint8_t datagram[po::kMaxDatagramSize];
-        const std::size_t n =
-            po::encode_datagram({id, 77, sequence++, control}, {to, host.epoch}, tx, payload,
-                                std::uint32_t(size), datagram, sizeof datagram);
-        socket.send(host.endpoint, datagram, n);
-    }
-    void Request(po::ControlKind kind, std::uint64_t lobby, std::uint32_t word = 0) {
-        const auto message = po::encode_control({kind, lobby, word});
-        Send(message.data(), message.size(), true);
-    }
+// Player 2303 with a program of its own making.
+struct HandPlayer : demo_online_test::HandPlayer {
+    HandPlayer() : demo_online_test::HandPlayer(2303) {}
 };
 
 // The members of the room at `owner`'s keys (none when it has none).
@@ -211,8 +124,8 @@ TEST(DemoOnlineMembership, AHostChecksNoGamePacketOfAPlayerInNoRoomAndItsMatchGo
     const long long dropped = DroppedUnchecked(out);
     EXPECT_GT(dropped, 0) << out;
     EXPECT_LE(dropped, kPackets) << out;
-    EXPECT_EQ(600, MatchEnd(a)) << a;
-    EXPECT_EQ(MatchEnd(a), MatchEnd(b)) << b;
+    EXPECT_EQ(600, MatchOverFrame(a)) << a;
+    EXPECT_EQ(MatchOverFrame(a), MatchOverFrame(b)) << b;
     EXPECT_FALSE(Presses(a).empty()) << a;
     EXPECT_EQ(Presses(a), Presses(b)) << "the two played other presses";
 }

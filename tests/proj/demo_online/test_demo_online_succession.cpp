@@ -19,6 +19,7 @@
 #include "tests/platform/online/redis/redis_fixture.h"
 #include "tests/proj/demo_online/demo_online_require.h"
 #include "tests/support/demo_match_log.h"
+#include "tests/support/demo_online_player.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/script_log_watch.h"
@@ -28,46 +29,15 @@ namespace {
 
 namespace po = platform::online;
 
-std::string PlayerPassword(int account) {
-    return "player-password-" + std::to_string(account);
-}
+using qz_test::PlayerPassword;
 
-// One autoplaying demo logged in as the player user of `account`; a guest
-// searches until it finds the room, however slowly a loaded host answers.
-struct Player {
-    qz_test::TempDir runtime;
-    qz_test::TempDir work;
-    qz_test::ChildProcess game;
-    qz_test::ScriptLogWatch watch{game, work.path()};
-
+// An autoplaying demo of a match of `players`, logged in as the player user
+// of `account`.
+struct Player : qz_test::DemoOnlinePlayer {
     bool Start(const redis_test::RedisServer& redis, int account, int players, bool guest) {
-        qz_test::CopyDemoDataTree(work.path());
-        return game.Start(
-            {qz_test::ProgramPath()},
-            {{"XDG_RUNTIME_DIR", runtime.path()},
-             {"SDL_AUDIODRIVER", "dummy"},
-             {"QZ_NO_MESSAGE_BOX", "1"},
-             {"QZ_QUIT_AFTER_FRAMES", std::to_string(qz_test::kEndedByTestFrames)},
-             {"QZ_DEMO_PLAYERS", std::to_string(players)},
-             {"QZ_DEMO_AUTOPLAY", "1"},
-             {"QZ_DEMO_SEARCHES", guest ? "0" : "5"},
-             {"QZ_ONLINE_DIRECTORY", redis.address()},
-             {"QZ_ONLINE_DIRECTORY_USER", po::kPlayerUserPrefix + std::to_string(account)},
-             {"QZ_ONLINE_DIRECTORY_PASSWORD", PlayerPassword(account)},
-             {"QZ_ONLINE_ACCOUNT", std::to_string(account)},
-             {"QZ_ONLINE_NAME", "P" + std::to_string(account)},
-             {"QZ_ONLINE_BIND", "127.0.0.1"}},
-            work.path());
+        return DemoOnlinePlayer::Start(redis.address(), qz_test::PlayerUserLogin(account), guest,
+                                       {{"QZ_DEMO_PLAYERS", std::to_string(players)}});
     }
-    std::string Log() { return qz_test::ReadScriptLog(work.path()); }
-    // Waits while the log grows (a line a second) for `line` on standard
-    // output.
-    bool WaitForOutput(const std::string& line) {
-        return watch.WaitUntil(
-            [&](const std::string&) { return game.Stdout().find(line) != std::string::npos; },
-            "\"" + line + "\" on its standard output");
-    }
-    std::string Shown() { return watch.GaveUp() + "\n" + Log() + "stdout:\n" + game.Stdout(); }
 };
 
 using qz_test::LastPressFrame;
@@ -105,13 +75,6 @@ void StartMatch(const redis_test::RedisServer& redis, Player* players, int n, in
     }
 }
 
-void EndCleanly(Player& p) {
-    p.game.Terminate();
-    const auto status = p.game.Wait(60000);
-    ASSERT_TRUE(status.has_value()) << "the run did not end on SIGTERM";
-    EXPECT_EQ(0, *status) << p.game.Stderr();
-}
-
 TEST(DemoOnlineSuccession, AHostWhoseLoginIsRefusedUntilItsPresenceLapsesIsToldAndPlaysNoFurther) {
     redis_test::RedisServer redis;
     DEMO_ONLINE_REQUIRE(redis);
@@ -138,8 +101,8 @@ TEST(DemoOnlineSuccession, AHostWhoseLoginIsRefusedUntilItsPresenceLapsesIsToldA
     ASSERT_TRUE(WaitForMatchOver(guest)) << guest.Shown();
     // The host's log goes on growing (a line a second) while the guest
     // plays on: what it shows now is all the host played.
-    EndCleanly(guest);
-    EndCleanly(host);
+    guest.EndCleanly();
+    host.EndCleanly();
     const std::string a = host.Log(), b = guest.Log();
     const std::string hostOut = host.game.Stdout(), guestOut = guest.game.Stdout();
     EXPECT_NE(std::string::npos, hostOut.find("online: replaced as host\n")) << hostOut;
@@ -198,8 +161,8 @@ TEST(DemoOnlineSuccession, AtAFullDirectoryGuestsJoinAndTheFirstTakesOverAKilled
     ASSERT_TRUE(WaitForMatchOver(first)) << first.Shown();
     ASSERT_TRUE(WaitForMatchOver(third)) << third.Shown();
     const long long used = redis.Info("memory", "used_memory");
-    EndCleanly(first);
-    EndCleanly(third);
+    first.EndCleanly();
+    third.EndCleanly();
     host.game.Wait(30000);
     const std::string f = first.Log(), t = third.Log();
     const std::string firstOut = first.game.Stdout(), thirdOut = third.game.Stdout();

@@ -20,6 +20,7 @@
 #include "tests/platform/online/redis/redis_fixture.h"
 #include "tests/proj/demo_online/demo_online_require.h"
 #include "tests/support/demo_match_log.h"
+#include "tests/support/demo_online_player.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/script_log_watch.h"
@@ -29,32 +30,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Player {
-    qz_test::TempDir runtime;
-    qz_test::TempDir work;
-    qz_test::ChildProcess game;
-    qz_test::ScriptLogWatch watch{game, work.path()};
-
-    // A guest searches until it finds the room, however slowly a loaded
-    // machine's host answers; the first player opens the room.
+// An autoplaying demo of a three-player match, logged in as the server's
+// default user.
+struct Player : qz_test::DemoOnlinePlayer {
     bool Start(const redis_test::RedisServer& redis, int account, bool guest) {
-        qz_test::CopyDemoDataTree(work.path());
-        return game.Start({qz_test::ProgramPath()},
-                          {{"XDG_RUNTIME_DIR", runtime.path()},
-                           {"SDL_AUDIODRIVER", "dummy"},
-                           {"QZ_NO_MESSAGE_BOX", "1"},
-                           {"QZ_QUIT_AFTER_FRAMES", std::to_string(qz_test::kEndedByTestFrames)},
-                           {"QZ_DEMO_PLAYERS", "3"},
-                           {"QZ_DEMO_AUTOPLAY", "1"},
-                           {"QZ_DEMO_SEARCHES", guest ? "0" : "5"},
-                           {"QZ_ONLINE_DIRECTORY", redis.address()},
-                           {"QZ_ONLINE_DIRECTORY_PASSWORD", redis_test::RedisServer::kPassword},
-                           {"QZ_ONLINE_ACCOUNT", std::to_string(account)},
-                           {"QZ_ONLINE_NAME", "P" + std::to_string(account)},
-                           {"QZ_ONLINE_BIND", "127.0.0.1"}},
-                          work.path());
+        return DemoOnlinePlayer::Start(redis.address(),
+                                       {account, "", redis_test::RedisServer::kPassword}, guest,
+                                       {{"QZ_DEMO_PLAYERS", "3"}});
     }
-    std::string Log() { return qz_test::ReadScriptLog(work.path()); }
 };
 
 // Polls the player's log (its effect) until `seen` holds for it; gives up
