@@ -183,9 +183,9 @@ public:
     // How often a member held waiting for another battler's word tells the
     // host whom it waits for.
     static constexpr int kHeldNoticeInterval = 16;
-    // Once the battle ended ("SQ_SetOffline"): whether every other member
-    // that played it and is still in the session has reported its last
-    // window over the same frames and it was compared, so that a difference
+    // Once the battle ended ("SQ_SetOffline"): whether every other battler
+    // still in play (not let go) has reported its last window over the
+    // same frames and it was compared, so that a difference
     // anywhere in the match is known before it is declared over. Also true
     // when the games differ, without a battle, and after kLastDigestWait
     // frames (a member that says nothing does not hold the end for ever);

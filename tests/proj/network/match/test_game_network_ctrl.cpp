@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "proj/network/match/battle_notice.h"
 #include "proj/network/match/key_digest.h"
 #include "proj/network/match/key_run_end.h"
 #include "proj/network/match/network_member_context.h"
@@ -168,7 +169,8 @@ TEST_F(NetworkCtrlTest, LobbyCategoriesGoToTheServer) {
 
 // The key digest and key run end messages are the controller's own, also
 // when malformed; the categories around them still go to the lobby layer.
-TEST_F(NetworkCtrlTest, KeyDigestsAndRunEndsStayWithTheControllerAndTheirNeighboursGoToTheServer) {
+TEST_F(NetworkCtrlTest,
+       KeyDigestsRunEndsAndBattleNoticesStayWithTheControllerAndTheirNeighboursGoToTheServer) {
     Session(2, 1);
     KeyDigestMessage digest;
     digest.count = 1;
@@ -179,15 +181,22 @@ TEST_F(NetworkCtrlTest, KeyDigestsAndRunEndsStayWithTheControllerAndTheirNeighbo
     ASSERT_TRUE(AppendReceiveLog(Peer(0), bytes, n));
     const std::uint8_t shortDigest[] = {6, 0, kKeyDigestCategory, 0, 1, 2};
     const std::uint8_t shortRunEnd[] = {4, 0, kKeyRunEndCategory, 0};
+    const std::uint8_t shortNotice[] = {4, 0, kBattleNoticeCategory, kNoticeLeaving};
     const std::uint8_t lobby20[] = {4, 0, 20, 0};
+    const std::uint8_t lobby35[] = {4, 0, 35, 0};
     const std::uint8_t lobby0[] = {4, 0, 0, 0};
     AppendReceiveLog(Peer(0), shortDigest, sizeof shortDigest);
     AppendReceiveLog(Peer(0), shortRunEnd, sizeof shortRunEnd);
     ArriveRunEnd(1, 30, Peer(0));
+    std::uint8_t notice[kBattleNoticeLength];
+    ASSERT_EQ(BuildBattleNotice({kNoticeHeld, 9, 0}, notice, sizeof notice), kBattleNoticeLength);
+    AppendReceiveLog(Peer(0), notice, sizeof notice);
+    AppendReceiveLog(Peer(0), shortNotice, sizeof shortNotice);
     AppendReceiveLog(Peer(0), lobby20, sizeof lobby20);
+    AppendReceiveLog(Peer(0), lobby35, sizeof lobby35);
     AppendReceiveLog(Peer(0), lobby0, sizeof lobby0);
     ctrl.ManagementNetwork();
-    EXPECT_EQ(server.lobbyCategories, (std::vector<std::uint8_t>{20, 0}));
+    EXPECT_EQ(server.lobbyCategories, (std::vector<std::uint8_t>{20, 35, 0}));
 }
 
 TEST_F(NetworkCtrlTest, CreatedRoomMakesTheLocalUserHostWithBattlerZero) {
