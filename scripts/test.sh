@@ -70,6 +70,12 @@ export ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 # say) waits there for many seconds.
 xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" \
   ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" -LE Stress
+# The random-program test of the script image check says how many of its
+# programs were refused, by shape; ctest keeps a passing test's output only
+# in its log.
+awk '/^generated programs \(seed/ { p = 1; print; next }
+     p && /^  .*: written in / { print; next }
+     { p = 0 }' "$build/Testing/Temporary/LastTest.log"
 
 # ThreadSanitizer cannot share a build with AddressSanitizer: a build folder
 # of its own, holding only the libraries and test programs it runs.
